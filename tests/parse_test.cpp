@@ -1,0 +1,110 @@
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+TEST(Parse, ReadsBothFormsAndTheDateAlone) {
+    struct Row {
+        const char* text;
+        Datetime same;
+    };
+    const Row rows[] = {
+        {"2024:10:10T12:57:34", Datetime(2024, 10, 10, 12, 57, 34)},
+        {"2024-10-10T12:57:34", Datetime(2024, 10, 10, 12, 57, 34)},
+        {"2024:10:10", Datetime(2024, 10, 10)},
+        {"2024-10-10", Datetime(2024, 10, 10)},
+        {"+2024-10-10", Datetime(2024, 10, 10)},
+        {"02024-10-10", Datetime(2024, 10, 10)},
+        {"0000-02-29", Datetime(0, 2, 29)},
+        {"2000-02-29", Datetime(2000, 2, 29)},
+        {"2024-12-31T23:59:59", Datetime(2024, 12, 31, 23, 59, 59)},
+        {"2024-01-01T00:00:00", Datetime(2024, 1, 1, 0, 0, 0)},
+        {"-0001-01-01", Datetime(-1, 1, 1)},
+        {"-4713:11:24T12:00:00", Datetime(0)},
+        {"10000:01:01T12:00:00", Datetime(10000, 1, 1)},
+        {"2147483647-12-31T23:59:59", Datetime(INT_MAX, 12, 31, 23, 59, 59)},
+        {"-2147483648-01-01", Datetime(INT_MIN, 1, 1)},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(stored(Datetime(std::string(row.text))), stored(row.same)) << row.text;
+    }
+}
+
+TEST(Parse, RejectsAnythingElseSayingWhy) {
+    struct Row {
+        std::string text;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"", "year needs at least four digits"},
+        {"024-01-01", "year needs at least four digits"},
+        {"+-2024-01-01", "year needs at least four digits"},
+        {" 2024-01-01", "year needs at least four digits"},
+        {"2024", "expected ':' or '-' after the year"},
+        {"2024/01/01", "expected ':' or '-' after the year"},
+        {"2147483648-01-01", "year does not fit an int"},
+        {"-2147483649-01-01", "year does not fit an int"},
+        {"99999999999999999999999-01-01", "year does not fit an int"},
+        {"2024-1-01", "month must be two digits"},
+        {"2024-", "month must be two digits"},
+        {"2024-01:01", "expected the year's separator after the month"},
+        {"2024:01-01", "expected the year's separator after the month"},
+        {"2024-01-1", "day must be two digits"},
+        {"2024-01-01 ", "expected 'T' or the end after the day"},
+        {"2024-01-01t12:00:00", "expected 'T' or the end after the day"},
+        {"2024-01-01T", "hours must be two digits"},
+        {"2024-01-01T1a:00:00", "hours must be two digits"},
+        {"2024-01-01T12", "expected ':' after the hours"},
+        {"2024-01-01T12:00", "expected ':' after the minutes"},
+        {"2024-01-01T12:0:00", "minutes must be two digits"},
+        {"2024-01-01T12:00:0", "seconds must be two digits"},
+        {"2024-01-01T12:00:00Z", "unexpected text after the seconds"},
+        {"2024-01-01T12:00:00.5", "unexpected text after the seconds"},
+        {"2024-13-01", "month must be 01 to 12"},
+        {"2024-00-01", "month must be 01 to 12"},
+        {"2024-01-00", "day is not in the month"},
+        {"2024-04-31", "day is not in the month"},
+        {"2023-02-29", "day is not in the month"},
+        {"1900-02-29", "day is not in the month"},
+        {"-0001-02-29", "day is not in the month"},
+        {"2024-01-01T24:00:00", "hours must be 00 to 23"},
+        {"2024-01-01T23:60:00", "minutes must be 00 to 59"},
+        {"2024-01-01T23:59:60", "seconds must be 00 to 59"},
+    };
+    for (const Row& row : rows) {
+        try {
+            const Datetime value(row.text);
+            ADD_FAILURE() << '"' << row.text << "\" was accepted as " << text(value);
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "Datetime: \"" + row.text + "\": " + row.why) << row.text;
+        }
+    }
+}
+
+TEST(Parse, MessagesQuoteControlCharactersAsEscapes) {
+    try {
+        const Datetime value(std::string("2024-01-01\0\"\\\xff", 14));
+        ADD_FAILURE() << "accepted as " << text(value);
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Datetime: \"2024-01-01\\x00\\x22\\x5c\\xff\": expected 'T' or the end after the day");
+    }
+}
+
+TEST(Parse, PrintedTextReadsBackToTheSameText) {
+    const Datetime values[] = {
+        Datetime(2024, 10, 10, 12, 57, 34), Datetime(0, 1, 1), Datetime(1, 1, 1, 0, 0, 0),
+        Datetime(10000, 1, 1, 23, 59, 59),  Datetime(-4713, 11, 24), Datetime(9999, 12, 31, 23, 59, 59),
+    };
+    for (const Datetime& value : values) {
+        const std::string printed = text(value);
+        EXPECT_EQ(text(Datetime(printed)), printed);
+    }
+}
+
+}  // namespace
