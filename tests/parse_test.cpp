@@ -1,10 +1,10 @@
-#include "support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <stdexcept>
 #include <string>
+
+#include "support.hpp"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST(Parse, MessagesQuoteControlCharactersAsEscapes) {
 
 TEST(Parse, PrintedTextReadsBackToTheSameText) {
     const Datetime values[] = {
-        Datetime(2024, 10, 10, 12, 57, 34), Datetime(0, 1, 1), Datetime(1, 1, 1, 0, 0, 0),
+        Datetime(2024, 10, 10, 12, 57, 34), Datetime(0, 1, 1),       Datetime(1, 1, 1, 0, 0, 0),
         Datetime(10000, 1, 1, 23, 59, 59),  Datetime(-4713, 11, 24), Datetime(9999, 12, 31, 23, 59, 59),
     };
     for (const Datetime& value : values) {

@@ -4,7 +4,6 @@
 #define DATETIME_TESTS_SUPPORT_HPP
 
 #include <Datetime/Datetime.hpp>
-
 #include <bit>
 #include <sstream>
 #include <string>

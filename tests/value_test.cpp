@@ -1,9 +1,9 @@
-#include "support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+
+#include "support.hpp"
 
 namespace {
 
@@ -31,6 +31,7 @@ TEST(Construction, DateHoldsTheDayNumberOfItsNoon) {
         {2024, 15, 1, 2460738.0},  // (14 - 15) / 12 truncates to 0: 3 March 2025
         // The whole int range of years, before -4800 too.
         {INT_MIN, 1, 1, -784350575245.0},
+        {INT_MAX, 12, 31, 784354017364.0},
         {-4800, 2, 29, -32045.0},  // -4800 is a leap year
         {-4801, 3, 1, -32044.0 - 366},
     };
@@ -45,9 +46,8 @@ TEST(Construction, CarriedFieldsEqualTheDateTheyCarryTo) {
         int year, month, day, same_year, same_month, same_day;
     };
     const Pair pairs[] = {
-        {2024, 13, 1, 2025, 1, 1},   {2024, 0, 1, 2023, 12, 1},  {2024, 3, 0, 2024, 2, 29},
-        {2024, 1, 32, 2024, 2, 1},   {2023, 2, 29, 2023, 3, 1},  {2024, 15, 1, 2025, 3, 3},
-        {2024, -10, 1, 2023, 2, 1}, {2024, 1, -365, 2022, 12, 31},
+        {2024, 13, 1, 2025, 1, 1}, {2024, 0, 1, 2023, 12, 1}, {2024, 3, 0, 2024, 2, 29},  {2024, 1, 32, 2024, 2, 1},
+        {2023, 2, 29, 2023, 3, 1}, {2024, 15, 1, 2025, 3, 3}, {2024, -10, 1, 2023, 2, 1}, {2024, 1, -365, 2022, 12, 31},
     };
     for (const Pair& p : pairs) {
         EXPECT_EQ(stored(Datetime(p.year, p.month, p.day)), stored(Datetime(p.same_year, p.same_month, p.same_day)))
@@ -72,8 +72,7 @@ TEST(Construction, DateAndTimeAddsTheTimeCountedFromNoon) {
         {2000, 1, 1, 12, 1, 0, 2451545.0 + 1 / 1440.0},
     };
     for (const TimeRow& row : rows) {
-        EXPECT_EQ(stored(Datetime(row.year, row.month, row.day, row.hours, row.minutes, row.seconds)),
-                  row.julian_days)
+        EXPECT_EQ(stored(Datetime(row.year, row.month, row.day, row.hours, row.minutes, row.seconds)), row.julian_days)
             << row.year << '-' << row.month << '-' << row.day << ' ' << row.hours << ':' << row.minutes << ':'
             << row.seconds;
     }

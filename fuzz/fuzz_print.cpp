@@ -1,0 +1,102 @@
+// Prints values holding arbitrary doubles and values built from arbitrary
+// int fields: no undefined behaviour, and the output is either empty with
+// failbit set or has the shape of the text form, with a day the month has.
+#include <Datetime/Datetime.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Reads exactly two digits from [low, high] at text[i].
+int field(const std::string& text, std::size_t i, int low, int high) {
+    require(i + 2 <= text.size() && text[i] >= '0' && text[i] <= '9' && text[i + 1] >= '0' && text[i + 1] <= '9');
+    const int value = (text[i] - '0') * 10 + (text[i + 1] - '0');
+    require(value >= low && value <= high);
+    return value;
+}
+
+// Checks YEAR:MM:DDTHH:MM:SS, the year padded with zeros to four characters
+// and any minus sign after the padding.
+void check_shape(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    require(colon != std::string::npos && colon >= 4 && text.size() == colon + 15);
+    std::size_t i = 0;
+    while (i + 1 < colon && text[i] == '0') {
+        ++i;
+    }
+    const bool negative = text[i] == '-';
+    if (negative) {
+        ++i;
+    }
+    require(i < colon && (text[i] != '0' || i + 1 == colon));
+    std::int64_t year = 0;
+    for (; i < colon; ++i) {
+        require(text[i] >= '0' && text[i] <= '9');
+        year = year * 10 + (text[i] - '0');
+    }
+    year = negative ? -year : year;
+    const int month = field(text, colon + 1, 1, 12);
+    require(text[colon + 3] == ':');
+    require(field(text, colon + 4, 1, 31) <= datetime_detail::days_in_month(year, month));
+    require(text[colon + 6] == 'T');
+    field(text, colon + 7, 0, 23);
+    require(text[colon + 9] == ':');
+    field(text, colon + 10, 0, 59);
+    require(text[colon + 12] == ':');
+    field(text, colon + 13, 0, 59);
+}
+
+void check(const Datetime& value, bool must_print) {
+    std::ostringstream os;
+    os << value;
+    if (os.fail()) {
+        require(!must_print && os.str().empty() && !os.bad());
+    } else {
+        check_shape(os.str());
+    }
+}
+
+template <class T>
+T take(const std::uint8_t*& data, std::size_t& size) {
+    T value{};
+    const std::size_t n = size < sizeof value ? size : sizeof value;
+    std::memcpy(&value, data, n);
+    data += n;
+    size -= n;
+    return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static_assert(sizeof(Datetime) == sizeof(double) && std::is_trivially_copyable<Datetime>::value, "one double");
+    const double julian_days = take<double>(data, size);
+    Datetime held(0);
+    std::memcpy(&held, &julian_days, sizeof julian_days);
+    check(held, std::fabs(julian_days) < 4503599627370496.0);
+
+    int f[6];
+    std::generate(std::begin(f), std::end(f), [&] { return take<int>(data, size); });
+    check(Datetime(f[0]), true);
+    check(Datetime(f[0], f[1], f[2]), true);
+    const Datetime full(f[0], f[1], f[2], f[3], f[4], f[5]);
+    check(full, true);
+    Datetime sum = full;
+    sum += held;
+    check(sum, false);
+    return 0;
+}

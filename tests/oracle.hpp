@@ -1,0 +1,160 @@
+// Tools for checking Datetime against independent calendars over whole
+// ranges: a printer into a fixed buffer, a reference text made by the
+// standard library's own stream formatting, a day-by-day calendar walker and
+// a way to split a sweep across the machine's threads.
+#ifndef DATETIME_TESTS_ORACLE_HPP
+#define DATETIME_TESTS_ORACLE_HPP
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <iomanip>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support.hpp"
+
+// Prints values into a fixed buffer, so that a sweep allocates nothing.
+class Printer {
+public:
+    std::string_view operator()(const Datetime& value) {
+        buffer_.reset();
+        stream_.clear();
+        stream_ << value;
+        return buffer_.view();
+    }
+
+private:
+    struct Buffer : std::streambuf {
+        char data[128]{};
+        void reset() { setp(data, data + sizeof data); }
+        std::string_view view() const { return {pbase(), static_cast<std::size_t>(pptr() - pbase())}; }
+    };
+    Buffer buffer_;
+    std::ostream stream_{&buffer_};
+};
+
+struct Civil {
+    std::int64_t year;
+    int month, day;
+    bool operator==(const Civil&) const = default;
+};
+
+inline bool leap(std::int64_t y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+
+inline int month_length(std::int64_t y, int m) {
+    constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leap(y) ? 29 : lengths[m - 1];
+}
+
+// The calendar day after c, counted the way a wall calendar is turned.
+inline Civil next_day(Civil c) {
+    if (++c.day > month_length(c.year, c.month)) {
+        c.day = 1;
+        if (++c.month > 12) {
+            c.month = 1;
+            ++c.year;
+        }
+    }
+    return c;
+}
+
+// std::chrono's date for a day number (its epoch, 1970-01-01, is day 2440588).
+inline Civil chrono_date(std::int64_t day_number) {
+    const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{day_number - 2440588}}};
+    return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day()))};
+}
+
+inline std::int64_t chrono_day_number(int y, int m, int d) {
+    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+                                          std::chrono::day{static_cast<unsigned>(d)}};
+    return std::chrono::sys_days{ymd}.time_since_epoch().count() + 2440588;
+}
+
+// The text of a date and time as the standard library's stream formatting
+// writes these fields with the widths and fills of the text form.
+inline std::string reference_text(const Civil& c, int hours = 12, int minutes = 0, int seconds = 0) {
+    std::ostringstream os;
+    os << std::setfill('0') << std::setw(4);
+    if (c.year >= INT32_MIN && c.year <= INT32_MAX) {
+        os << static_cast<int>(c.year);
+    } else {
+        os << c.year;
+    }
+    os << ':' << std::setw(2) << c.month << ':' << std::setw(2) << c.day << 'T' << std::setw(2) << hours << ':'
+       << std::setw(2) << minutes << ':' << std::setw(2) << seconds;
+    return os.str();
+}
+
+// The same text as reference_text, made without a stream where the year has
+// four digits or more and so takes no fill.
+class FastText {
+public:
+    std::string_view operator()(const Civil& c, int hours = 12, int minutes = 0, int seconds = 0) {
+        if (c.year > -1000 && c.year < 1000) {
+            slow_ = reference_text(c, hours, minutes, seconds);
+            return slow_;
+        }
+        char* p = std::to_chars(buffer_, buffer_ + 24, c.year).ptr;
+        const auto two = [&p](char separator, int v) {
+            *p++ = separator;
+            *p++ = static_cast<char>('0' + v / 10);
+            *p++ = static_cast<char>('0' + v % 10);
+        };
+        two(':', c.month);
+        two(':', c.day);
+        two('T', hours);
+        two(':', minutes);
+        two(':', seconds);
+        return {buffer_, static_cast<std::size_t>(p - buffer_)};
+    }
+
+private:
+    char buffer_[48]{};
+    std::string slow_;
+};
+
+// Runs check(first, last) on slices of [first, last) in parallel; each call
+// returns "" or a description of its first failure. Returns the first
+// failure of the lowest slice, or "".
+template <class Check>
+std::string in_parallel(std::int64_t first, std::int64_t last, Check check) {
+    const std::int64_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::int64_t slices = threads * 4;
+    std::vector<std::string> failures(static_cast<std::size_t>(slices));
+    std::vector<std::thread> workers;
+    std::int64_t next = 0;
+    std::mutex mutex;
+    for (std::int64_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (;;) {
+                std::int64_t slice = 0;
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    slice = next++;
+                }
+                if (slice >= slices) {
+                    return;
+                }
+                const std::int64_t begin = first + (last - first) / slices * slice;
+                const std::int64_t end = slice + 1 == slices ? last : first + (last - first) / slices * (slice + 1);
+                failures[static_cast<std::size_t>(slice)] = check(begin, end);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    const auto failure = std::find_if(failures.begin(), failures.end(), [](const auto& f) { return !f.empty(); });
+    return failure == failures.end() ? std::string() : *failure;
+}
+
+#endif
