@@ -1,0 +1,130 @@
+// Shared by the benchmarks: the inputs, the loop that times one value per
+// iteration and counts heap allocations, and rows for peers not installed.
+#ifndef DATETIME_BENCH_BENCH_HPP
+#define DATETIME_BENCH_BENCH_HPP
+
+#include <Datetime/Datetime.hpp>
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// An earlier version of the header, for before-and-after rows in one run:
+// configure with -DDATETIME_BENCH_BASELINE=/path/to/old/Datetime.hpp. Its
+// standard headers are already included, so only its own code lands here.
+#ifdef DATETIME_BENCH_BASELINE
+#undef DATETIME_DATETIME_HPP
+namespace baseline {
+#include DATETIME_BENCH_BASELINE
+}
+#endif
+
+namespace bench {
+
+// Counts calls of the global operator new (replaced in main.cpp).
+std::size_t allocations();
+
+struct Fields {
+    int year, month, day, hours, minutes, seconds;
+};
+
+constexpr std::size_t count = 4096;  // a power of two
+
+// Pseudo-random instants that every peer can represent (Boost.Date_Time
+// takes years 1400 to 9999), always the same ones.
+inline const std::vector<Fields>& fields() {
+    static const std::vector<Fields> values = [] {
+        std::mt19937 random(20241010);
+        const auto in = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        std::vector<Fields> v(count);
+        for (Fields& f : v) {
+            f = {in(1400, 9999), in(1, 12), in(1, 28), in(0, 23), in(0, 59), in(0, 59)};
+        }
+        return v;
+    }();
+    return values;
+}
+
+inline std::chrono::sys_days chrono_days(const Fields& f) {
+    return std::chrono::year{f.year} / std::chrono::month{static_cast<unsigned>(f.month)} /
+           std::chrono::day{static_cast<unsigned>(f.day)};
+}
+
+inline std::chrono::sys_seconds chrono_seconds(const Fields& f) {
+    return chrono_days(f) + std::chrono::hours{f.hours} + std::chrono::minutes{f.minutes} +
+           std::chrono::seconds{f.seconds};
+}
+
+inline std::vector<Datetime> values() {
+    std::vector<Datetime> v;
+    for (const Fields& f : fields()) {
+        v.emplace_back(f.year, f.month, f.day, f.hours, f.minutes, f.seconds);
+    }
+    return v;
+}
+
+inline std::string text(const Datetime& value) {
+    std::ostringstream os;
+    os << value;
+    return os.str();
+}
+
+inline double stored(const Datetime& value) { return std::bit_cast<double>(value); }
+
+// Julian dates that agree to within a millisecond; a double resolves about
+// 40 microseconds at today's dates, so formulas that round differently may
+// differ in the last bits.
+inline bool close(double a, double b) { return (a > b ? a - b : b - a) < 1e-3 / 86400; }
+
+// Times body(i) for i cycling through the inputs, one value an iteration,
+// and reports the heap allocations per value.
+template <class Body>
+void run(benchmark::State& state, Body body) {
+    std::size_t i = 0;
+    const std::size_t before = allocations();
+    for (auto _ : state) {
+        body(i & (count - 1));
+        ++i;
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations() - before), benchmark::Counter::kAvgIterations);
+}
+
+// Skips the row unless agrees(i) holds for every input.
+template <class Agrees>
+bool verify(benchmark::State& state, Agrees agrees) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!agrees(i)) {
+            state.SkipWithError(("differs from Datetime at input " + std::to_string(i)).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Function>
+void add(const std::string& name, Function function) {
+    benchmark::RegisterBenchmark(name.c_str(), function);
+}
+
+inline void missing(const std::string& name, const std::string& package) {
+    add(name, [package](benchmark::State& state) {
+        state.SkipWithError(("peer not installed (Debian package " + package + ")").c_str());
+        for (auto _ : state) {
+        }
+    });
+}
+
+void add_construction();
+void add_printing();
+void add_parsing();
+
+}  // namespace bench
+
+#endif

@@ -1,0 +1,154 @@
+// Writing YYYY:MM:DDTHH:MM:SS to a reused std::ostringstream.
+#include <algorithm>
+#include <ctime>
+#include <iomanip>
+#include <iterator>
+
+#include "bench.hpp"
+
+#ifdef DATETIME_BENCH_HINNANT
+#include <date/date.h>
+#endif
+#ifdef DATETIME_BENCH_BOOST
+#include <boost/date_time/posix_time/posix_time.hpp>
+#endif
+#ifdef DATETIME_BENCH_FMT
+#include <fmt/chrono.h>
+#endif
+
+namespace bench {
+namespace {
+
+struct Inputs {
+    std::vector<Datetime> values = bench::values();
+    std::vector<std::chrono::sys_seconds> instants;
+    std::vector<std::string> texts;
+    Inputs() {
+        for (std::size_t i = 0; i < count; ++i) {
+            instants.push_back(chrono_seconds(fields()[i]));
+            texts.push_back(text(values[i]));
+        }
+    }
+};
+
+const Inputs& inputs() {
+    static const Inputs in;
+    return in;
+}
+
+// Registers "print/<library>": write(os, i) must write the same text as
+// Datetime for input i before it is timed.
+template <class Write>
+void row(const std::string& library, Write write) {
+    add("print/" + library, [write](benchmark::State& state) {
+        const Inputs& in = inputs();
+        const bool agrees = verify(state, [&](std::size_t i) {
+            std::ostringstream os;
+            write(os, i);
+            return os.str() == in.texts[i];
+        });
+        if (agrees) {
+            std::ostringstream os;
+            run(state, [&](std::size_t i) {
+                os.seekp(0);
+                write(os, i);
+            });
+        }
+    });
+}
+
+struct Civil {
+    int year, month, day, hours, minutes, seconds;
+};
+
+Civil civil(std::chrono::sys_seconds t) {
+    const auto day = std::chrono::floor<std::chrono::days>(t);
+    const std::chrono::year_month_day ymd{day};
+    const std::chrono::hh_mm_ss<std::chrono::seconds> time{t - day};
+    return {static_cast<int>(ymd.year()),          static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(time.hours().count()),
+            static_cast<int>(time.minutes().count()),           static_cast<int>(time.seconds().count())};
+}
+
+}  // namespace
+
+void add_printing() {
+    row("Datetime", [](std::ostream& os, std::size_t i) { os << inputs().values[i]; });
+#ifdef DATETIME_BENCH_BASELINE
+    row("Datetime_baseline", [](std::ostream& os, std::size_t i) {
+        os << std::bit_cast<baseline::Datetime>(inputs().values[i]);
+    });
+#endif
+    row("strftime+write", [](std::ostream& os, std::size_t i) {
+        const std::time_t t = inputs().instants[i].time_since_epoch().count();
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char buffer[32];
+        os.write(buffer, static_cast<std::streamsize>(std::strftime(buffer, sizeof buffer, "%Y:%m:%dT%H:%M:%S", &tm)));
+    });
+    row("six_setw_setfill_insertions", [](std::ostream& os, std::size_t i) {
+        const Civil c = civil(inputs().instants[i]);
+        os << std::setw(4) << std::setfill('0') << c.year << ':' << std::setw(2) << std::setfill('0') << c.month << ':'
+           << std::setw(2) << std::setfill('0') << c.day << 'T' << std::setw(2) << std::setfill('0') << c.hours << ':'
+           << std::setw(2) << std::setfill('0') << c.minutes << ':' << std::setw(2) << std::setfill('0') << c.seconds;
+    });
+    row("digit_table_floor", [](std::ostream& os, std::size_t i) {
+        static const char pairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        const Civil c = civil(inputs().instants[i]);
+        char buffer[19];
+        const auto two = [&](int at, int v) { std::copy_n(pairs + 2 * v, 2, buffer + at); };
+        two(0, c.year / 100);
+        two(2, c.year % 100);
+        two(5, c.month);
+        two(8, c.day);
+        two(11, c.hours);
+        two(14, c.minutes);
+        two(17, c.seconds);
+        buffer[4] = buffer[7] = buffer[13] = buffer[16] = ':';
+        buffer[10] = 'T';
+        os.write(buffer, sizeof buffer);
+    });
+#ifdef DATETIME_BENCH_FMT
+    row("fmt", [](std::ostream& os, std::size_t i) {
+        fmt::format_to(std::ostreambuf_iterator<char>(os), FMT_STRING("{:%Y:%m:%dT%H:%M:%S}"), inputs().instants[i]);
+    });
+#else
+    missing("print/fmt", "libfmt-dev");
+#endif
+#ifdef DATETIME_BENCH_HINNANT
+    row("HinnantDate_format", [](std::ostream& os, std::size_t i) {
+        os << date::format("%Y:%m:%dT%H:%M:%S", inputs().instants[i]);
+    });
+#else
+    missing("print/HinnantDate_format", "libhowardhinnant-date-dev");
+#endif
+#ifdef DATETIME_BENCH_BOOST
+    // Boost writes the ISO form, YYYY-MM-DDTHH:MM:SS; its date separators
+    // are changed after the timed call only for the check.
+    add("print/Boost_to_iso_extended_string", [](benchmark::State& state) {
+        const Inputs& in = inputs();
+        const auto ptime = [&](std::size_t i) {
+            return boost::posix_time::from_time_t(in.instants[i].time_since_epoch().count());
+        };
+        const bool agrees = verify(state, [&](std::size_t i) {
+            std::string iso = boost::posix_time::to_iso_extended_string(ptime(i));
+            std::replace(iso.begin(), iso.begin() + static_cast<std::ptrdiff_t>(iso.find('T')), '-', ':');
+            return iso == in.texts[i];
+        });
+        if (agrees) {
+            std::ostringstream os;
+            run(state, [&](std::size_t i) {
+                os.seekp(0);
+                os << boost::posix_time::to_iso_extended_string(ptime(i));
+            });
+        }
+    });
+#else
+    missing("print/Boost_to_iso_extended_string", "libboost-date-time-dev");
+#endif
+}
+
+}  // namespace bench
