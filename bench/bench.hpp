@@ -3,9 +3,9 @@
 #ifndef DATETIME_BENCH_BENCH_HPP
 #define DATETIME_BENCH_BENCH_HPP
 
-#include <Datetime/Datetime.hpp>
 #include <benchmark/benchmark.h>
 
+#include <Datetime/Datetime.hpp>
 #include <bit>
 #include <chrono>
 #include <cstddef>
@@ -82,18 +82,19 @@ inline double stored(const Datetime& value) { return std::bit_cast<double>(value
 // differ in the last bits.
 inline bool close(double a, double b) { return (a > b ? a - b : b - a) < 1e-3 / 86400; }
 
-// Times body(i) for i cycling through the inputs, one value an iteration,
-// and reports the heap allocations per value.
+// Times body(i) over all the inputs in each iteration and reports the cost
+// per value ("per_value") and the heap allocations per value ("allocs").
 template <class Body>
 void run(benchmark::State& state, Body body) {
-    std::size_t i = 0;
     const std::size_t before = allocations();
     for (auto _ : state) {
-        body(i & (count - 1));
-        ++i;
+        for (std::size_t i = 0; i < count; ++i) {
+            body(i);
+        }
     }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations() - before), benchmark::Counter::kAvgIterations);
+    const double values = static_cast<double>(state.iterations()) * count;
+    state.counters["per_value"] = benchmark::Counter(values, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations() - before) / values);
 }
 
 // Skips the row unless agrees(i) holds for every input.

@@ -15,7 +15,7 @@ namespace bench {
 namespace {
 
 // The classic 32-bit formula with truncating divisions.
-double plain32(int year, int month, int day) {
+int plain32(int year, int month, int day) {
     const int a = (14 - month) / 12;
     const int y = year + 4800 - a;
     const int m = month + 12 * a - 3;
@@ -56,13 +56,12 @@ void add_construction() {
         return std::bit_cast<double>(baseline::Datetime(f.year, f.month, f.day, f.hours, f.minutes, f.seconds));
     });
 #endif
-    row(three, "std::chrono", [](const Fields& f) {
-        return static_cast<double>(chrono_days(f).time_since_epoch().count() + 2440588);
-    });
-    row(three, "plain_32_bit_formula", [](const Fields& f) { return plain32(f.year, f.month, f.day); });
-    row(six, "Datetime", [](const Fields& f) {
-        return stored(Datetime(f.year, f.month, f.day, f.hours, f.minutes, f.seconds));
-    });
+    row(three, "std::chrono",
+        [](const Fields& f) { return static_cast<double>(chrono_days(f).time_since_epoch().count() + 2440588); });
+    row(three, "plain_32_bit_formula",
+        [](const Fields& f) { return static_cast<double>(plain32(f.year, f.month, f.day)); });
+    row(six, "Datetime",
+        [](const Fields& f) { return stored(Datetime(f.year, f.month, f.day, f.hours, f.minutes, f.seconds)); });
     row(six, "std::chrono", [](const Fields& f) {
         return static_cast<double>(chrono_days(f).time_since_epoch().count()) + 2440587.5 + seconds_of_day(f) / 86400;
     });
@@ -71,9 +70,8 @@ void add_construction() {
         return date::sys_days{date::year{f.year} / f.month / f.day}.time_since_epoch().count();
     };
     row(three, "HinnantDate", [=](const Fields& f) { return static_cast<double>(hinnant_days(f) + 2440588); });
-    row(six, "HinnantDate", [=](const Fields& f) {
-        return static_cast<double>(hinnant_days(f)) + 2440587.5 + seconds_of_day(f) / 86400;
-    });
+    row(six, "HinnantDate",
+        [=](const Fields& f) { return static_cast<double>(hinnant_days(f)) + 2440587.5 + seconds_of_day(f) / 86400; });
 #else
     missing(three + "/HinnantDate", "libhowardhinnant-date-dev");
     missing(six + "/HinnantDate", "libhowardhinnant-date-dev");

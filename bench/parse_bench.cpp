@@ -41,9 +41,7 @@ double julian_days(std::int64_t unix_seconds) { return static_cast<double>(unix_
 template <class Read>
 void row(const std::string& library, Read read) {
     add("read/" + library, [read](benchmark::State& state) {
-        const bool agrees = verify(state, [&](std::size_t i) {
-            return close(read(i), texts().julian_days[i]);
-        });
+        const bool agrees = verify(state, [&](std::size_t i) { return close(read(i), texts().julian_days[i]); });
         if (agrees) {
             run(state, [&](std::size_t i) { benchmark::DoNotOptimize(read(i)); });
         }

@@ -36,6 +36,15 @@ const Inputs& inputs() {
     return in;
 }
 
+// The stream is reused: its buffer grows to hold one pass over the inputs
+// and is rewound before the next, so that a row times the printing and not
+// the seeking.
+void rewind_before(std::ostringstream& os, std::size_t i) {
+    if (i == 0) {
+        os.seekp(0);
+    }
+}
+
 // Registers "print/<library>": write(os, i) must write the same text as
 // Datetime for input i before it is timed.
 template <class Write>
@@ -50,7 +59,7 @@ void row(const std::string& library, Write write) {
         if (agrees) {
             std::ostringstream os;
             run(state, [&](std::size_t i) {
-                os.seekp(0);
+                rewind_before(os, i);
                 write(os, i);
             });
         }
@@ -65,9 +74,12 @@ Civil civil(std::chrono::sys_seconds t) {
     const auto day = std::chrono::floor<std::chrono::days>(t);
     const std::chrono::year_month_day ymd{day};
     const std::chrono::hh_mm_ss<std::chrono::seconds> time{t - day};
-    return {static_cast<int>(ymd.year()),          static_cast<int>(static_cast<unsigned>(ymd.month())),
-            static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(time.hours().count()),
-            static_cast<int>(time.minutes().count()),           static_cast<int>(time.seconds().count())};
+    return {static_cast<int>(ymd.year()),
+            static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())),
+            static_cast<int>(time.hours().count()),
+            static_cast<int>(time.minutes().count()),
+            static_cast<int>(time.seconds().count())};
 }
 
 }  // namespace
@@ -75,9 +87,8 @@ Civil civil(std::chrono::sys_seconds t) {
 void add_printing() {
     row("Datetime", [](std::ostream& os, std::size_t i) { os << inputs().values[i]; });
 #ifdef DATETIME_BENCH_BASELINE
-    row("Datetime_baseline", [](std::ostream& os, std::size_t i) {
-        os << std::bit_cast<baseline::Datetime>(inputs().values[i]);
-    });
+    row("Datetime_baseline",
+        [](std::ostream& os, std::size_t i) { os << std::bit_cast<baseline::Datetime>(inputs().values[i]); });
 #endif
     row("strftime+write", [](std::ostream& os, std::size_t i) {
         const std::time_t t = inputs().instants[i].time_since_epoch().count();
@@ -99,7 +110,9 @@ void add_printing() {
             "8081828384858687888990919293949596979899";
         const Civil c = civil(inputs().instants[i]);
         char buffer[19];
-        const auto two = [&](int at, int v) { std::copy_n(pairs + 2 * v, 2, buffer + at); };
+        const auto two = [&](int at, int v) {
+            std::copy_n(pairs + 2 * static_cast<std::ptrdiff_t>(v), 2, buffer + at);
+        };
         two(0, c.year / 100);
         two(2, c.year % 100);
         two(5, c.month);
@@ -119,9 +132,8 @@ void add_printing() {
     missing("print/fmt", "libfmt-dev");
 #endif
 #ifdef DATETIME_BENCH_HINNANT
-    row("HinnantDate_format", [](std::ostream& os, std::size_t i) {
-        os << date::format("%Y:%m:%dT%H:%M:%S", inputs().instants[i]);
-    });
+    row("HinnantDate_format",
+        [](std::ostream& os, std::size_t i) { os << date::format("%Y:%m:%dT%H:%M:%S", inputs().instants[i]); });
 #else
     missing("print/HinnantDate_format", "libhowardhinnant-date-dev");
 #endif
@@ -141,7 +153,7 @@ void add_printing() {
         if (agrees) {
             std::ostringstream os;
             run(state, [&](std::size_t i) {
-                os.seekp(0);
+                rewind_before(os, i);
                 os << boost::posix_time::to_iso_extended_string(ptime(i));
             });
         }

@@ -46,7 +46,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <iomanip>
+#include <ios>
+#include <locale>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -66,13 +69,41 @@ inline std::int64_t floor_div(std::int64_t a, std::int64_t b) { return (a >= 0 ?
 // era with a floor division, so years before -4800 follow the calendar too;
 // from March -4800 on this is the classic 32-bit formula, digit for digit.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order, as in the constructors
-inline std::int64_t days_from_civil(int year, int month, int days) {
+inline std::int64_t days_from_civil_general(int year, int month, int days) {
     const std::int64_t a = (14 - static_cast<std::int64_t>(month)) / 12;  // [-178956969, 178956971]
     const std::int64_t y = static_cast<std::int64_t>(year) + 4800 - a;    // years since March -4800, |y| < 2^32
     const std::int64_t m = month + 12 * a - 3;                            // [0, 22]; 0 is March, 10 and 11 Jan and Feb
     const std::int64_t era = floor_div(y, 400);                           // 400-year cycles of 146097 days
     const std::int64_t yoe = y - 400 * era;                               // [0, 399]
     return days + (153 * m + 2) / 5 + 146097 * era + 365 * yoe + yoe / 4 - yoe / 100 - 32045;
+}
+
+// March-based years below this take the fast path.
+const std::uint32_t fast_years = 1u << 23;
+
+// The same for months 1 to 12 and years -4800 (from March) to 8383807, with
+// no branch on the sign: y is never negative, so 32-bit unsigned divisions
+// are the floors. A table gives, for each month, the days from 1 March to
+// its first, (153 * m + 2) / 5, and in bit 16 the `a` that puts January and
+// February in the year before. 365 * y + y / 4 is taken as 1461 * y / 4 in
+// 64 bits and y / 400 as (y / 100) / 4. Wrapping unsigned conversions send
+// every other month and year to the general formula.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order, as in the constructors
+inline std::int64_t days_from_civil(int year, int month, int days) {
+    static const std::uint32_t from_march[12] = {
+        1u << 16 | 306, 1u << 16 | 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275};
+    const std::uint32_t mm = static_cast<std::uint32_t>(month) - 1u;  // [0, 11] on the fast path
+    if (mm >= 12u) {
+        return days_from_civil_general(year, month, days);
+    }
+    const std::uint32_t e = from_march[mm];
+    const std::uint32_t y = static_cast<std::uint32_t>(year) + 4800u - (e >> 16);  // years since March -4800
+    if (y >= fast_years) {
+        return days_from_civil_general(year, month, days);
+    }
+    const std::uint32_t c = y / 100u;                                       // centuries
+    const std::uint64_t d = 1461ull * y / 4u - c + c / 4u + (e & 0xffffu);  // below 2^32
+    return static_cast<std::int64_t>(days) + static_cast<std::int64_t>(d) - 32045;
 }
 
 struct civil {
@@ -85,19 +116,19 @@ struct civil {
 // for months 1..12.
 //
 // One floor division splits the days since 1 March -4800 into 400-year eras;
-// everything after it works on the day of the era and is non-negative, so the
-// truncating divisions below are floors and the classic formula applies.
+// everything after it works on the day of the era, non-negative and below
+// 2^18, so 32-bit unsigned divisions are the floors the classic formula needs.
 inline civil civil_from_days(std::int64_t n) {
     const std::int64_t a = n + 32044;  // days since 1 March -4800
     const std::int64_t era = floor_div(a, 146097);
-    const std::int64_t doe = a - 146097 * era;      // [0, 146096]
-    const std::int64_t b = (4 * doe + 3) / 146097;  // [0, 3] centuries completed
-    const std::int64_t c = doe - 146097 * b / 4;    // [0, 36524] day of the century
-    const std::int64_t d = (4 * c + 3) / 1461;      // [0, 99] years completed
-    const std::int64_t e = c - 1461 * d / 4;        // [0, 365] day of the year from 1 March
-    const std::int64_t m = (5 * e + 2) / 153;       // [0, 11] month from March
-    const civil date = {400 * era + 100 * b + d - 4800 + m / 10, static_cast<int>(m + 3 - 12 * (m / 10)),
-                        static_cast<int>(e - (153 * m + 2) / 5 + 1)};
+    const std::uint32_t doe = static_cast<std::uint32_t>(a - 146097 * era);  // [0, 146096]
+    const std::uint32_t b = (4u * doe + 3u) / 146097u;                       // [0, 3] centuries completed
+    const std::uint32_t c = doe - 146097u * b / 4u;                          // [0, 36524] day of the century
+    const std::uint32_t d = (4u * c + 3u) / 1461u;                           // [0, 99] years completed
+    const std::uint32_t e = c - 1461u * d / 4u;                              // [0, 365] day from 1 March
+    const std::uint32_t m = (5u * e + 2u) / 153u;                            // [0, 11] month from March
+    const civil date = {400 * era + static_cast<std::int64_t>(100u * b + d + m / 10u) - 4800,
+                        static_cast<int>(m + 3u - 12u * (m / 10u)), static_cast<int>(e - (153u * m + 2u) / 5u + 1u)};
     return date;
 }
 
@@ -116,23 +147,162 @@ inline instant split(double jd) {
         return result;
     }
     const double t = jd + 0.5;  // days since the midnight of day 0; exact below 2^52
-    const double n = std::floor(t);
-    const double f = t - n;        // fraction of the day, exact, [0, 1)
-    const double p = f * 86400.0;  // seconds, rounded once
-    double s = std::floor(p);
-    const double r = p - s;  // exact
+    // Floor by truncation, one down for negative non-integers: t fits int64.
+    std::int64_t day = static_cast<std::int64_t>(t);
+    day -= static_cast<double>(day) > t ? 1 : 0;
+    // The fraction of the day, exact, except that a tiny negative t rounds
+    // to 1, which then carries to the next midnight, the nearest second.
+    const double f = t - static_cast<double>(day);
+    const double p = f * 86400.0;      // seconds, rounded once, [0, 86400]
+    int second = static_cast<int>(p);  // truncation is floor here
+    const double r = p - second;       // exact
     // A product that rounded onto a half second is settled by its exact error.
     if (r > 0.5 || (r == 0.5 && std::fma(f, 86400.0, -p) >= 0.0)) {
-        s += 1.0;
+        ++second;
+    }
+    if (second == 86400) {
+        ++day;
+        second = 0;
     }
     result.valid = true;
-    result.day = static_cast<std::int64_t>(n);
-    result.second = static_cast<int>(s);
-    if (result.second == 86400) {
-        ++result.day;
-        result.second = 0;
-    }
+    result.day = day;
+    result.second = second;
     return result;
+}
+
+// The insertions that define the text form: width and fill before each
+// number, so that whatever the stream's settings do to an int, they do here.
+inline std::ostream& insert_fields(std::ostream& os, const civil& date, int second) {
+    os << std::setw(4) << std::setfill('0');
+    if (date.year >= -2147483647 - 1 && date.year <= 2147483647) {
+        os << static_cast<int>(date.year);  // as an int, so that hex and octal read as for any int
+    } else {
+        os << date.year;
+    }
+    return os << ':' << std::setw(2) << std::setfill('0') << date.month << ':' << std::setw(2) << std::setfill('0')
+              << date.day << 'T' << std::setw(2) << std::setfill('0') << second / 3600 << ':' << std::setw(2)
+              << std::setfill('0') << second / 60 % 60 << ':' << std::setw(2) << std::setfill('0') << second % 60;
+}
+
+// True where the stream's settings cannot change how an int is written, so
+// that the text may be formatted here: decimal, adjusted right (or not at
+// all), no showpos, the classic locale. A unitbuf stream is left to the
+// insertions too, as they flush after each number.
+inline bool digits_are_plain(const std::ostream& os) {
+    const std::ios_base::fmtflags flags = os.flags();
+    const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+    const std::ios_base::fmtflags adjust = flags & std::ios_base::adjustfield;
+    return (base == std::ios_base::dec || base == 0) && (adjust == std::ios_base::right || adjust == 0) &&
+           (flags & (std::ios_base::showpos | std::ios_base::unitbuf)) == 0 && os.getloc() == std::locale::classic();
+}
+
+// Two decimal digits of v, 0..99, at out.
+inline void two_digits(char* out, std::uint32_t v) {
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const std::size_t i = 2 * static_cast<std::size_t>(v);
+    out[0] = pairs[i];
+    out[1] = pairs[i + 1];
+}
+
+// Writes the text that insert_fields writes on a plain stream so that it
+// ends at end, and returns where it begins: the year, of four characters or
+// more (at most a minus sign and 13 digits below 2^52 days), then 15 more.
+inline char* format(char* end, const civil& date, int second) {
+    const std::uint32_t s = static_cast<std::uint32_t>(second);
+    char* const tail = end - 15;
+    tail[0] = ':';
+    two_digits(tail + 1, static_cast<std::uint32_t>(date.month));
+    tail[3] = ':';
+    two_digits(tail + 4, static_cast<std::uint32_t>(date.day));
+    tail[6] = 'T';
+    two_digits(tail + 7, s / 3600u);
+    tail[9] = ':';
+    two_digits(tail + 10, s / 60u % 60u);
+    tail[12] = ':';
+    two_digits(tail + 13, s % 60u);
+    if (date.year >= 0 && date.year <= 9999) {
+        const std::uint32_t y = static_cast<std::uint32_t>(date.year);
+        two_digits(tail - 4, y / 100u);
+        two_digits(tail - 2, y % 100u);
+        return tail - 4;
+    }
+    char* p = tail;
+    std::uint64_t v = date.year < 0 ? 0 - static_cast<std::uint64_t>(date.year) : static_cast<std::uint64_t>(date.year);
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (date.year < 0) {
+        *--p = '-';  // the fill goes before the sign, as under the default adjustment
+    }
+    while (tail - p < 4) {
+        *--p = '0';
+    }
+    return p;
+}
+
+// Hands text to the stream buffer. A stream buffer that throws is reported
+// as one insertion reports it, since where it stopped is not known: width
+// used up, badbit, the exception going on only if badbit is among the
+// stream's exceptions(); then -1.
+inline std::streamsize put(std::ostream& os, const char* text, std::streamsize n) {
+    try {
+        return os.rdbuf()->sputn(text, n);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        os.width(0);
+        try {
+            os.setstate(std::ios_base::badbit);
+        } catch (const std::ios_base::failure&) {
+            std::rethrow_exception(error);
+        }
+        return -1;
+    }
+}
+
+// Writes the text form of a plain stream in one call behind one sentry, and
+// leaves the stream as insert_fields would: fill '0', width used up; where
+// the buffer takes only part of the text, the item it stops in reports
+// badbit and each later item adds failbit at its sentry, its width set.
+inline std::ostream& write_text(std::ostream& os, const civil& date, int second) {
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    const char* const begin = format(end, date, second);
+    const std::streamsize n = end - begin;
+    const std::streamsize year_length = n - 15;
+    os.width(4);
+    os.fill('0');
+    std::streamsize written = 0;
+    {
+        const std::ostream::sentry ok(os);
+        if (!ok) {
+            return insert_fields(os, date, second);  // writes nothing and sets what its sentries set
+        }
+        written = put(os, begin, n);
+    }
+    if (written < 0) {
+        return os;
+    }
+    os.width(0);
+    if (written < n) {
+        // Items: year, ':', month, ':', day, 'T', hours, ':', minutes, ':', seconds;
+        // item k ends at year_length + k + k / 2, and the even ones are numbers.
+        int k = 0;
+        while (year_length + k + k / 2 <= written) {
+            ++k;
+        }
+        os.setstate(std::ios_base::badbit);
+        for (++k; k <= 10; ++k) {
+            if (k % 2 == 0) {
+                os.width(2);
+            }
+            os.setstate(std::ios_base::failbit);
+        }
+    }
+    return os;
 }
 
 inline bool is_leap(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -339,19 +509,10 @@ public:
             return os;
         }
         const datetime_detail::civil date = datetime_detail::civil_from_days(at.day);
-        const std::int64_t year = date.year;
-        const int month = date.month;
-        const int mday = date.day;
-        const int second = at.second;
-        os << std::setw(4) << std::setfill('0');
-        if (year >= -2147483647 - 1 && year <= 2147483647) {
-            os << static_cast<int>(year);  // as an int, so that hex and octal read as for any int
-        } else {
-            os << year;
+        if (datetime_detail::digits_are_plain(os)) {
+            return datetime_detail::write_text(os, date, at.second);
         }
-        return os << ':' << std::setw(2) << std::setfill('0') << month << ':' << std::setw(2) << std::setfill('0')
-                  << mday << 'T' << std::setw(2) << std::setfill('0') << second / 3600 << ':' << std::setw(2)
-                  << std::setfill('0') << second / 60 % 60 << ':' << std::setw(2) << std::setfill('0') << second % 60;
+        return datetime_detail::insert_fields(os, date, at.second);
     }
 
     Datetime& operator+=(const Datetime& r) {

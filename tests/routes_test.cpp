@@ -1,0 +1,213 @@
+// operator<< against the standard library's own insertions of the same
+// fields, under every stream setting and failure that can change the text or
+// the stream's state. On a plain stream the text is formatted in one piece,
+// otherwise the numbers go through the stream; both must look like the
+// insertions from outside. Also: the fast and the general day-number paths
+// agree wherever the fast one is taken.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <ios>
+#include <iosfwd>
+#include <locale>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "oracle.hpp"
+
+namespace {
+
+struct Instant {
+    int year, month, day, hours, minutes, seconds;
+};
+
+// Values whose fields print back, with every shape of year the text has.
+const Instant instants[] = {
+    {2024, 10, 10, 12, 57, 34}, {0, 1, 1, 0, 0, 0},      {1, 2, 3, 4, 5, 6},         {-1, 12, 31, 23, 59, 59},
+    {-12, 6, 15, 6, 30, 0},     {-123, 1, 1, 0, 0, 1},   {-4713, 11, 24, 12, 0, 0},  {9999, 12, 31, 23, 59, 59},
+    {10000, 1, 1, 0, 0, 0},     {-10000, 3, 1, 1, 2, 3}, {9999999, 7, 4, 18, 45, 9}, {INT_MAX, 12, 31, 12, 0, 0},
+    {INT_MIN, 1, 1, 12, 0, 0},
+};
+
+// The insertions the text form is made of, written out here.
+void insert_fields(std::ostream& os, const Instant& i) {
+    os << std::setw(4) << std::setfill('0') << i.year << ':' << std::setw(2) << std::setfill('0') << i.month << ':'
+       << std::setw(2) << std::setfill('0') << i.day << 'T' << std::setw(2) << std::setfill('0') << i.hours << ':'
+       << std::setw(2) << std::setfill('0') << i.minutes << ':' << std::setw(2) << std::setfill('0') << i.seconds;
+}
+
+// Takes `room` characters, then fails or throws.
+class LimitedBuffer : public std::streambuf {
+public:
+    LimitedBuffer(std::size_t room, bool throws) : room_(room), throws_(throws) {}
+    std::string text;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        if (text.size() == room_) {
+            if (throws_) {
+                throw std::runtime_error("stream buffer full");
+            }
+            return traits_type::eof();
+        }
+        text.push_back(traits_type::to_char_type(c));
+        return c;
+    }
+
+private:
+    std::size_t room_;
+    bool throws_;
+};
+
+// Digits grouped by threes with a comma, as many locales do.
+struct Grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+struct Scenario {
+    const char* name;
+    std::function<void(std::ostream&)> apply;
+    std::optional<std::size_t> room = {};  // a stream buffer with that much room, else a string buffer
+    bool throws = false;
+};
+
+// What a write left: its text, the stream's state, width and fill, and what it threw.
+struct Outcome {
+    std::string text;
+    std::ios_base::iostate state;
+    std::streamsize width;
+    char fill;
+    std::string thrown;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+    return os << '"' << o.text << "\" state " << o.state << " width " << o.width << " fill '" << o.fill << "' thrown '"
+              << o.thrown << "'";
+}
+
+Outcome observe(const Scenario& scenario, const std::function<void(std::ostream&)>& write) {
+    LimitedBuffer limited(scenario.room.value_or(0), scenario.throws);
+    std::stringbuf plain;
+    std::ostream os(scenario.room ? static_cast<std::streambuf*>(&limited) : &plain);
+    scenario.apply(os);
+    Outcome o{};
+    try {
+        write(os);
+    } catch (const std::ios_base::failure&) {
+        o.thrown = "failure";
+    } catch (const std::runtime_error& e) {
+        o.thrown = e.what();
+    }
+    o.text = scenario.room ? limited.text : plain.str();
+    o.state = os.rdstate();
+    o.width = os.width();
+    o.fill = os.fill();
+    return o;
+}
+
+std::vector<Scenario> scenarios() {
+    const auto flags = [](std::ios_base::fmtflags set, std::ios_base::fmtflags mask) {
+        return [=](std::ostream& os) { os.setf(set, mask); };
+    };
+    const auto none = [](std::ostream&) {};
+    std::vector<Scenario> all = {
+        {"default", none, {}},
+        {"hex", flags(std::ios_base::hex, std::ios_base::basefield), {}},
+        {"oct", flags(std::ios_base::oct, std::ios_base::basefield), {}},
+        {"dec and hex both", flags(std::ios_base::dec | std::ios_base::hex, std::ios_base::basefield), {}},
+        {"no base", flags(std::ios_base::fmtflags(), std::ios_base::basefield), {}},
+        {"left", flags(std::ios_base::left, std::ios_base::adjustfield), {}},
+        {"internal", flags(std::ios_base::internal, std::ios_base::adjustfield), {}},
+        {"right", flags(std::ios_base::right, std::ios_base::adjustfield), {}},
+        {"showpos", flags(std::ios_base::showpos, std::ios_base::showpos), {}},
+        {"showbase uppercase", flags(std::ios_base::showbase | std::ios_base::uppercase, {}), {}},
+        {"hex showbase", flags(std::ios_base::hex | std::ios_base::showbase, std::ios_base::basefield), {}},
+        {"unitbuf", flags(std::ios_base::unitbuf, {}), {}},
+        {"grouping locale", [](std::ostream& os) { os.imbue(std::locale(std::locale::classic(), new Grouping)); }, {}},
+        {"classic locale imbued", [](std::ostream& os) { os.imbue(std::locale::classic()); }, {}},
+        {"width and fill set", [](std::ostream& os) { os << std::setw(30) << std::setfill('*'); }, {}},
+        {"failbit already", [](std::ostream& os) { os.setstate(std::ios_base::failbit); }, {}},
+        {"eofbit already", [](std::ostream& os) { os.setstate(std::ios_base::eofbit); }, {}},
+        {"badbit already", [](std::ostream& os) { os.setstate(std::ios_base::badbit); }, {}},
+        {"badbit already, failbit throws",
+         [](std::ostream& os) {
+             os.setstate(std::ios_base::badbit);
+             os.exceptions(std::ios_base::failbit);
+         },
+         {}},
+    };
+    using Mask = std::ios_base::iostate;
+    const Mask masks[] = {Mask(), std::ios_base::badbit, std::ios_base::failbit,
+                          std::ios_base::badbit | std::ios_base::failbit};
+    for (std::size_t room = 0; room <= 31; ++room) {
+        for (const Mask mask : masks) {
+            all.push_back({"full buffer",
+                           [mask](std::ostream& os) {
+                               os.width(7);
+                               os.exceptions(mask);
+                           },
+                           room});
+        }
+    }
+    return all;
+}
+
+TEST(Routes, WritingMatchesTheStreamsOwnInsertionsUnderEverySetting) {
+    for (const Instant& i : instants) {
+        const Datetime value(i.year, i.month, i.day, i.hours, i.minutes, i.seconds);
+        for (const Scenario& scenario : scenarios()) {
+            const Outcome ours = observe(scenario, [&](std::ostream& os) { os << value; });
+            const Outcome reference = observe(scenario, [&](std::ostream& os) { insert_fields(os, i); });
+            EXPECT_EQ(ours, reference) << scenario.name << " room " << scenario.room.value_or(0) << " for " << i.year
+                                       << '-' << i.month << '-' << i.day;
+        }
+    }
+}
+
+// A stream buffer that throws partway through the text: where it stopped
+// is not known, so it is reported as one insertion reports it: badbit alone,
+// width used up, the exception rethrown only when badbit is asked for.
+TEST(Routes, AThrowingBufferIsReportedAsOneInsertionReportsIt) {
+    const Datetime value(2024, 10, 10, 12, 57, 34);
+    const std::string text = "2024:10:10T12:57:34";
+    for (std::size_t room = 0; room < text.size(); ++room) {
+        for (const std::ios_base::iostate mask :
+             {std::ios_base::goodbit, std::ios_base::failbit, std::ios_base::badbit}) {
+            const Scenario scenario{"throwing buffer", [mask](std::ostream& os) { os.exceptions(mask); }, room, true};
+            const Outcome o = observe(scenario, [&](std::ostream& os) { os << value; });
+            const Outcome expected{text.substr(0, room), std::ios_base::badbit, 0, '0',
+                                   mask == std::ios_base::badbit ? "stream buffer full" : ""};
+            EXPECT_EQ(o, expected) << "room " << room << " exceptions " << mask;
+        }
+    }
+}
+
+TEST(Routes, FastAndGeneralDayNumbersAgreeOverTheWholeFastRange) {
+    const std::int64_t first = -4800;  // the fast path's first year, from March
+    const std::int64_t last = first + datetime_detail::fast_years;  // its last, from March, is the one before
+    const std::string failure = in_parallel(first - 2, last + 2, [](std::int64_t a, std::int64_t b) {
+        for (std::int64_t y = a; y < b; ++y) {
+            const int year = static_cast<int>(y);
+            for (int month = 1; month <= 12; ++month) {
+                for (const int day : {1, 31}) {
+                    if (datetime_detail::days_from_civil(year, month, day) !=
+                        datetime_detail::days_from_civil_general(year, month, day)) {
+                        return std::to_string(y) + "-" + std::to_string(month) + "-" + std::to_string(day);
+                    }
+                }
+            }
+        }
+        return std::string();
+    });
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
