@@ -191,7 +191,7 @@ TEST(Routes, AThrowingBufferIsReportedAsOneInsertionReportsIt) {
 }
 
 TEST(Routes, FastAndGeneralDayNumbersAgreeOverTheWholeFastRange) {
-    const std::int64_t first = -4800;  // the fast path's first year, from March
+    const std::int64_t first = -4800;                               // the fast path's first year, from March
     const std::int64_t last = first + datetime_detail::fast_years;  // its last, from March, is the one before
     const std::string failure = in_parallel(first - 2, last + 2, [](std::int64_t a, std::int64_t b) {
         for (std::int64_t y = a; y < b; ++y) {

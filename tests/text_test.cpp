@@ -73,7 +73,7 @@ TEST(Text, TimeOfDayRoundsToTheNearestSecond) {
         {std::nextafter(midnight + 1, 0.0), "2000:01:02T00:00:00"},
         {2451910.5 - 0.1 * second, "2001:01:01T00:00:00"},  // the carry crosses a year
         {std::nextafter(midnight, 0.0), "2000:01:01T00:00:00"},
-        // Near 0 the fraction has bits enough for the product to round onto the tie.
+        // Near 0 the fraction of the day has the most bits.
         {-0.5 + tie, "-4713:11:24T00:05:38"},
         {std::nextafter(-0.5 + tie, -1.0), "-4713:11:24T00:05:37"},
     };

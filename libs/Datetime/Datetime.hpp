@@ -155,9 +155,10 @@ inline instant split(double jd) {
     const double f = t - static_cast<double>(day);
     const double p = f * 86400.0;      // seconds, rounded once, [0, 86400]
     int second = static_cast<int>(p);  // truncation is floor here
-    const double r = p - second;       // exact
-    // A product that rounded onto a half second is settled by its exact error.
-    if (r > 0.5 || (r == 0.5 && std::fma(f, 86400.0, -p) >= 0.0)) {
+    // f * 86400 is a half second exactly or, f being a double, more than half
+    // an ulp of p from one; so p is a half second only when the true product
+    // is, and comparing the exact p - second with 0.5 rounds halves up.
+    if (p - second >= 0.5) {
         ++second;
     }
     if (second == 86400) {
