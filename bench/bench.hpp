@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <Datetime/Datetime.hpp>
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,16 +41,15 @@ constexpr std::size_t count = 4096;  // a power of two
 // Pseudo-random instants that every peer can represent (Boost.Date_Time
 // takes years 1400 to 9999), always the same ones.
 inline const std::vector<Fields>& fields() {
-    static const std::vector<Fields> values = [] {
+    static const std::vector<Fields> all = [] {
         std::mt19937 random(20241010);
         const auto in = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         std::vector<Fields> v(count);
-        for (Fields& f : v) {
-            f = {in(1400, 9999), in(1, 12), in(1, 28), in(0, 23), in(0, 59), in(0, 59)};
-        }
+        std::generate(v.begin(), v.end(),
+                      [&in] { return Fields{in(1400, 9999), in(1, 12), in(1, 28), in(0, 23), in(0, 59), in(0, 59)}; });
         return v;
     }();
-    return values;
+    return all;
 }
 
 inline std::chrono::sys_days chrono_days(const Fields& f) {
@@ -63,9 +64,8 @@ inline std::chrono::sys_seconds chrono_seconds(const Fields& f) {
 
 inline std::vector<Datetime> values() {
     std::vector<Datetime> v;
-    for (const Fields& f : fields()) {
-        v.emplace_back(f.year, f.month, f.day, f.hours, f.minutes, f.seconds);
-    }
+    std::transform(fields().begin(), fields().end(), std::back_inserter(v),
+                   [](const Fields& f) { return Datetime(f.year, f.month, f.day, f.hours, f.minutes, f.seconds); });
     return v;
 }
 
@@ -92,9 +92,9 @@ void run(benchmark::State& state, Body body) {
             body(i);
         }
     }
-    const double values = static_cast<double>(state.iterations()) * count;
-    state.counters["per_value"] = benchmark::Counter(values, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations() - before) / values);
+    const double done = static_cast<double>(state.iterations()) * count;
+    state.counters["per_value"] = benchmark::Counter(done, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations() - before) / done);
 }
 
 // Skips the row unless agrees(i) holds for every input.

@@ -94,7 +94,7 @@ void add_printing() {
         const std::time_t t = inputs().instants[i].time_since_epoch().count();
         std::tm tm{};
         gmtime_r(&t, &tm);
-        char buffer[32];
+        char buffer[32] = {};
         os.write(buffer, static_cast<std::streamsize>(std::strftime(buffer, sizeof buffer, "%Y:%m:%dT%H:%M:%S", &tm)));
     });
     row("six_setw_setfill_insertions", [](std::ostream& os, std::size_t i) {

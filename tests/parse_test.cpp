@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +47,8 @@ TEST(Parse, RejectsAnythingElseSayingWhy) {
         {"", "year needs at least four digits"},
         {"024-01-01", "year needs at least four digits"},
         {"+-2024-01-01", "year needs at least four digits"},
+        {"+024-01-01", "year needs at least four digits"},
+        {"-024-01-01", "year needs at least four digits"},
         {" 2024-01-01", "year needs at least four digits"},
         {"2024", "expected ':' or '-' after the year"},
         {"2024/01/01", "expected ':' or '-' after the year"},
@@ -86,13 +91,34 @@ TEST(Parse, RejectsAnythingElseSayingWhy) {
     }
 }
 
+// Every month of leap and common years, centuries among them, ends on the
+// day std::chrono says: that day reads, the next is rejected.
+TEST(Parse, EveryMonthEndsWhereTheCalendarSays) {
+    for (const int year : {2023, 2024, 1900, 2000, 0, -1, -100, -400}) {
+        for (unsigned month = 1; month <= 12; ++month) {
+            const unsigned last = static_cast<unsigned>(std::chrono::year_month_day_last{
+                std::chrono::year{year} / std::chrono::month{month} / std::chrono::last}
+                                                            .day());
+            char text[32];
+            const auto date = [&](unsigned day) {
+                std::snprintf(text, sizeof text, "%s%04d-%02u-%02u", year < 0 ? "-" : "", std::abs(year), month, day);
+                return std::string(text);
+            };
+            EXPECT_EQ(stored(Datetime(date(last))),
+                      stored(Datetime(year, static_cast<int>(month), static_cast<int>(last))))
+                << date(last);
+            EXPECT_THROW(Datetime(date(last + 1)), std::invalid_argument) << date(last + 1);
+        }
+    }
+}
+
 TEST(Parse, MessagesQuoteControlCharactersAsEscapes) {
     try {
-        const Datetime value(std::string("2024-01-01\0\"\\\xff", 14));
+        const Datetime value(std::string("2024-01-01\0\"\\\x7f\xff", 15));
         ADD_FAILURE() << "accepted as " << text(value);
     } catch (const std::invalid_argument& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Datetime: \"2024-01-01\\x00\\x22\\x5c\\xff\": expected 'T' or the end after the day");
+                  "Datetime: \"2024-01-01\\x00\\x22\\x5c\\x7f\\xff\": expected 'T' or the end after the day");
     }
 }
 

@@ -6,10 +6,12 @@
 // agree wherever the fast one is taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <ios>
 #include <iosfwd>
+#include <iterator>
 #include <locale>
 #include <optional>
 #include <stdexcept>
@@ -148,14 +150,14 @@ std::vector<Scenario> scenarios() {
     const Mask masks[] = {Mask(), std::ios_base::badbit, std::ios_base::failbit,
                           std::ios_base::badbit | std::ios_base::failbit};
     for (std::size_t room = 0; room <= 31; ++room) {
-        for (const Mask mask : masks) {
-            all.push_back({"full buffer",
-                           [mask](std::ostream& os) {
-                               os.width(7);
-                               os.exceptions(mask);
-                           },
-                           room});
-        }
+        std::transform(std::begin(masks), std::end(masks), std::back_inserter(all), [room](Mask mask) {
+            return Scenario{"full buffer",
+                            [mask](std::ostream& os) {
+                                os.width(7);
+                                os.exceptions(mask);
+                            },
+                            room};
+        });
     }
     return all;
 }
@@ -177,13 +179,13 @@ TEST(Routes, WritingMatchesTheStreamsOwnInsertionsUnderEverySetting) {
 // width used up, the exception rethrown only when badbit is asked for.
 TEST(Routes, AThrowingBufferIsReportedAsOneInsertionReportsIt) {
     const Datetime value(2024, 10, 10, 12, 57, 34);
-    const std::string text = "2024:10:10T12:57:34";
-    for (std::size_t room = 0; room < text.size(); ++room) {
+    const std::string whole = "2024:10:10T12:57:34";
+    for (std::size_t room = 0; room < whole.size(); ++room) {
         for (const std::ios_base::iostate mask :
              {std::ios_base::goodbit, std::ios_base::failbit, std::ios_base::badbit}) {
             const Scenario scenario{"throwing buffer", [mask](std::ostream& os) { os.exceptions(mask); }, room, true};
             const Outcome o = observe(scenario, [&](std::ostream& os) { os << value; });
-            const Outcome expected{text.substr(0, room), std::ios_base::badbit, 0, '0',
+            const Outcome expected{whole.substr(0, room), std::ios_base::badbit, 0, '0',
                                    mask == std::ios_base::badbit ? "stream buffer full" : ""};
             EXPECT_EQ(o, expected) << "room " << room << " exceptions " << mask;
         }
@@ -196,12 +198,13 @@ TEST(Routes, FastAndGeneralDayNumbersAgreeOverTheWholeFastRange) {
     const std::string failure = in_parallel(first - 2, last + 2, [](std::int64_t a, std::int64_t b) {
         for (std::int64_t y = a; y < b; ++y) {
             const int year = static_cast<int>(y);
-            for (int month = 1; month <= 12; ++month) {
-                for (const int day : {1, 31}) {
-                    if (datetime_detail::days_from_civil(year, month, day) !=
-                        datetime_detail::days_from_civil_general(year, month, day)) {
-                        return std::to_string(y) + "-" + std::to_string(month) + "-" + std::to_string(day);
-                    }
+            for (int month = 0; month <= 13; ++month) {  // with the months either side, which take the general path
+                const auto agree = [&](int day) {
+                    return datetime_detail::days_from_civil(year, month, day) ==
+                           datetime_detail::days_from_civil_general(year, month, day);
+                };
+                if (!agree(1) || !agree(31)) {
+                    return std::to_string(y) + "-" + std::to_string(month);
                 }
             }
         }

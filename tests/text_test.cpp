@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <iomanip>
 #include <ios>
@@ -160,10 +161,31 @@ TEST(Text, TheCallersIntegerFormattingApplies) {
     }
 }
 
-TEST(Text, ANegativeYearAbovePlainIntPrintsLikeAnIntInHex) {
-    std::ostringstream os;
-    os << std::hex << Datetime(-1, 1, 1);
-    EXPECT_EQ(os.str(), "ffffffff:01:01T0c:00:00");
+// Years an int holds print as an int, the others as a 64-bit integer, which
+// is what the caller's base and showpos act on.
+TEST(Text, YearsPrintAsIntWhereAnIntHoldsThem) {
+    const double int_max_last_day = stored(Datetime(INT_MAX, 12, 31));
+    const double int_min_first_day = stored(Datetime(INT_MIN, 1, 1));
+    struct Row {
+        double julian_days;
+        std::ios_base::fmtflags flags;
+        const char* text;
+    };
+    const Row rows[] = {
+        {stored(Datetime(-1, 1, 1)), std::ios_base::hex, "ffffffff:01:01T0c:00:00"},
+        {int_min_first_day, std::ios_base::hex, "80000000:01:01T0c:00:00"},
+        {int_min_first_day - 1, std::ios_base::hex, "ffffffff7fffffff:0c:1fT0c:00:00"},
+        {int_min_first_day - 1, std::ios_base::dec, "-2147483649:12:31T12:00:00"},
+        {int_max_last_day, std::ios_base::showpos, "+2147483647:+12:+31T+12:+0:+0"},
+        {int_max_last_day + 1, std::ios_base::showpos, "+2147483648:+1:+1T+12:+0:+0"},
+        {int_max_last_day + 1, std::ios_base::dec, "2147483648:01:01T12:00:00"},
+    };
+    for (const Row& row : rows) {
+        std::ostringstream os;
+        os.flags(row.flags);
+        os << holding(row.julian_days);
+        EXPECT_EQ(os.str(), row.text);
+    }
 }
 
 }  // namespace

@@ -30,10 +30,14 @@
 //   still holds the half day between noon and midnight; a year of more than
 //   four digits is written whole. A value of 2^52 days or more, an infinity
 //   or a NaN writes nothing and sets failbit on the stream.
-// - The numbers go through the stream's own integer formatting, so the
-//   caller's base, adjustment, showpos and locale apply to them; the fill
-//   character is left as '0'. Under the default adjustment the fill goes
-//   before a minus sign: year -1 prints as 00-1.
+// - The text and the stream's state are what inserting the numbers with the
+//   stream's own integer formatting gives, so the caller's base,
+//   adjustment, showpos and locale apply to them; the fill character is
+//   left as '0'. Under the default adjustment the fill goes before a minus
+//   sign: year -1 prints as 00-1. Where the settings cannot change the
+//   digits the text is formatted here and handed to the stream buffer in
+//   one call, without allocating; a stream buffer that throws is then
+//   reported as a single insertion reports it.
 // - A double resolves about 40 microseconds at today's Julian dates, so a
 //   value built from six fields prints back those fields for every year
 //   within about +-10 million.

@@ -111,8 +111,8 @@ def run(tree, lines, mutant):
         return "stillborn"
     try:
         tested = subprocess.run([os.path.join(build, "tests", "datetime_tests"), "--gtest_fail_fast", "--gtest_brief=1"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-    except subprocess.TimeoutExpired:
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    except subprocess.TimeoutExpired:  # the suite takes seconds: a mutant that hangs it is caught
         return "killed"
     return "survived" if tested.returncode == 0 else "killed"
 
@@ -138,7 +138,10 @@ def main():
     def work(index):
         results = []
         for mutant in chunks[index]:
-            results.append((mutant, run(trees[index], lines, mutant)))
+            outcome = run(trees[index], lines, mutant)
+            results.append((mutant, outcome))
+            n, _, _, replacement, original = mutant
+            print(f"{outcome}: line {n + 1}: '{original}' -> '{replacement}'", flush=True)
         return results
 
     with concurrent.futures.ThreadPoolExecutor(args.workers) as pool:
