@@ -3,6 +3,7 @@
 #include <ctime>
 #include <iomanip>
 #include <iterator>
+#include <locale>
 
 #include "bench.hpp"
 
@@ -46,24 +47,31 @@ void rewind_before(std::ostringstream& os, std::size_t i) {
 }
 
 // Registers "print/<library>": write(os, i) must write the same text as
-// Datetime for input i before it is timed.
-template <class Write>
-void row(const std::string& library, Write write) {
-    add("print/" + library, [write](benchmark::State& state) {
+// Datetime for input i, on a stream made ready by prepare, before it is timed.
+template <class Write, class Prepare>
+void row(const std::string& library, Write write, Prepare prepare) {
+    add("print/" + library, [write, prepare](benchmark::State& state) {
         const Inputs& in = inputs();
         const bool agrees = verify(state, [&](std::size_t i) {
             std::ostringstream os;
+            prepare(os);
             write(os, i);
             return os.str() == in.texts[i];
         });
         if (agrees) {
             std::ostringstream os;
+            prepare(os);
             run(state, [&](std::size_t i) {
                 rewind_before(os, i);
                 write(os, i);
             });
         }
     });
+}
+
+template <class Write>
+void row(const std::string& library, Write write) {
+    row(library, write, [](std::ostream&) {});
 }
 
 struct Civil {
@@ -86,6 +94,11 @@ Civil civil(std::chrono::sys_seconds t) {
 
 void add_printing() {
     row("Datetime", [](std::ostream& os, std::size_t i) { os << inputs().values[i]; });
+    // A locale that is not the classic one, though it writes the same
+    // digits, sends the numbers through the stream's own formatting.
+    row(
+        "Datetime_through_stream_formatting", [](std::ostream& os, std::size_t i) { os << inputs().values[i]; },
+        [](std::ostream& os) { os.imbue(std::locale(std::locale::classic(), new std::numpunct<char>)); });
 #ifdef DATETIME_BENCH_BASELINE
     row("Datetime_baseline",
         [](std::ostream& os, std::size_t i) { os << std::bit_cast<baseline::Datetime>(inputs().values[i]); });

@@ -62,7 +62,7 @@ def chart(kinds, path):
     for ax, (kind, rows) in zip(axes, timed.items()):
         labels = [lib for lib, _ in rows]
         values = [ns for _, ns in rows]
-        colours = ["tab:orange" if lib == "Datetime" else "tab:blue" for lib in labels]
+        colours = ["tab:orange" if lib.startswith("Datetime") else "tab:blue" for lib in labels]
         ax.barh(labels, values, color=colours)
         ax.set_xscale("log")
         ax.set_title(kind.replace("_", " "), loc="left", fontsize=10)
