@@ -79,18 +79,25 @@ inline std::int64_t chrono_day_number(int y, int m, int d) {
     return std::chrono::sys_days{ymd}.time_since_epoch().count() + 2440588;
 }
 
-// The text of a date and time as the standard library's stream formatting
-// writes these fields with the widths and fills of the text form.
-inline std::string reference_text(const Civil& c, int hours = 12, int minutes = 0, int seconds = 0) {
-    std::ostringstream os;
-    os << std::setfill('0') << std::setw(4);
+// Inserts a date and time into os the way the text form is defined: width
+// and fill before each number, which the standard library then formats.
+inline std::ostream& insert_reference(std::ostream& os, const Civil& c, int hours = 12, int minutes = 0,
+                                      int seconds = 0) {
+    os << std::setw(4) << std::setfill('0');
     if (c.year >= INT32_MIN && c.year <= INT32_MAX) {
         os << static_cast<int>(c.year);
     } else {
         os << c.year;
     }
-    os << ':' << std::setw(2) << c.month << ':' << std::setw(2) << c.day << 'T' << std::setw(2) << hours << ':'
-       << std::setw(2) << minutes << ':' << std::setw(2) << seconds;
+    return os << ':' << std::setw(2) << std::setfill('0') << c.month << ':' << std::setw(2) << std::setfill('0')
+              << c.day << 'T' << std::setw(2) << std::setfill('0') << hours << ':' << std::setw(2) << std::setfill('0')
+              << minutes << ':' << std::setw(2) << std::setfill('0') << seconds;
+}
+
+// The same on a fresh stream, as a string.
+inline std::string reference_text(const Civil& c, int hours = 12, int minutes = 0, int seconds = 0) {
+    std::ostringstream os;
+    insert_reference(os, c, hours, minutes, seconds);
     return os.str();
 }
 

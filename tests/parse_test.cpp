@@ -99,10 +99,11 @@ TEST(Parse, EveryMonthEndsWhereTheCalendarSays) {
             const unsigned last = static_cast<unsigned>(std::chrono::year_month_day_last{
                 std::chrono::year{year} / std::chrono::month{month} / std::chrono::last}
                                                             .day());
-            char text[32];
+            char buffer[32];
             const auto date = [&](unsigned day) {
-                std::snprintf(text, sizeof text, "%s%04d-%02u-%02u", year < 0 ? "-" : "", std::abs(year), month, day);
-                return std::string(text);
+                std::snprintf(buffer, sizeof buffer, "%s%04d-%02u-%02u", year < 0 ? "-" : "", std::abs(year), month,
+                              day);
+                return std::string(buffer);
             };
             EXPECT_EQ(stored(Datetime(date(last))),
                       stored(Datetime(year, static_cast<int>(month), static_cast<int>(last))))

@@ -34,13 +34,6 @@ const Instant instants[] = {
     {INT_MIN, 1, 1, 12, 0, 0},
 };
 
-// The insertions the text form is made of, written out here.
-void insert_fields(std::ostream& os, const Instant& i) {
-    os << std::setw(4) << std::setfill('0') << i.year << ':' << std::setw(2) << std::setfill('0') << i.month << ':'
-       << std::setw(2) << std::setfill('0') << i.day << 'T' << std::setw(2) << std::setfill('0') << i.hours << ':'
-       << std::setw(2) << std::setfill('0') << i.minutes << ':' << std::setw(2) << std::setfill('0') << i.seconds;
-}
-
 // Takes `room` characters, then fails or throws.
 class LimitedBuffer : public std::streambuf {
 public:
@@ -167,7 +160,9 @@ TEST(Routes, WritingMatchesTheStreamsOwnInsertionsUnderEverySetting) {
         const Datetime value(i.year, i.month, i.day, i.hours, i.minutes, i.seconds);
         for (const Scenario& scenario : scenarios()) {
             const Outcome ours = observe(scenario, [&](std::ostream& os) { os << value; });
-            const Outcome reference = observe(scenario, [&](std::ostream& os) { insert_fields(os, i); });
+            const Outcome reference = observe(scenario, [&](std::ostream& os) {
+                insert_reference(os, {i.year, i.month, i.day}, i.hours, i.minutes, i.seconds);
+            });
             EXPECT_EQ(ours, reference) << scenario.name << " room " << scenario.room.value_or(0) << " for " << i.year
                                        << '-' << i.month << '-' << i.day;
         }
