@@ -29,6 +29,13 @@ int field(const std::string& text, std::size_t i, int low, int high) {
     return value;
 }
 
+// The Gregorian leap rule, written out here rather than taken from the header.
+int month_length(std::int64_t year, int month) {
+    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : lengths[month - 1];
+}
+
 // Checks YEAR:MM:DDTHH:MM:SS, the year padded with zeros to four characters
 // and any minus sign after the padding.
 void check_shape(const std::string& text) {
@@ -51,7 +58,7 @@ void check_shape(const std::string& text) {
     year = negative ? -year : year;
     const int month = field(text, colon + 1, 1, 12);
     require(text[colon + 3] == ':');
-    require(field(text, colon + 4, 1, 31) <= datetime_detail::days_in_month(year, month));
+    require(field(text, colon + 4, 1, 31) <= month_length(year, month));
     require(text[colon + 6] == 'T');
     field(text, colon + 7, 0, 23);
     require(text[colon + 9] == ':');

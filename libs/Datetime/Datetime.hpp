@@ -310,11 +310,10 @@ inline std::ostream& write_text(std::ostream& os, const civil& date, int second)
     return os;
 }
 
-inline bool is_leap(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-inline int days_in_month(std::int64_t year, int month) {
-    static const int length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap(year) ? 29 : length[month - 1];
+// Days in a month from 1 to 12, from the calendar itself: month 13 carries
+// to January of the next year.
+inline std::int64_t days_in_month(int year, int month) {
+    return days_from_civil(year, month + 1, 1) - days_from_civil(year, month, 1);
 }
 
 // The text in double quotes, with bytes outside printable ASCII, '"' and '\\'
