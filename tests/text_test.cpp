@@ -5,7 +5,10 @@
 #include <iomanip>
 #include <ios>
 #include <limits>
+#include <locale>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support.hpp"
 
@@ -107,11 +110,17 @@ TEST(Text, ValuesWithoutACalendarDayWriteNothingAndSetFailbit) {
         EXPECT_TRUE(os.fail()) << jd;
         EXPECT_FALSE(os.bad()) << jd;
     }
-    for (const double jd : {std::nextafter(limit, 0.0), std::nextafter(-limit, 0.0)}) {
+    const PrintRow largest[] = {
+        {std::nextafter(limit, 0.0), "12330436971736:05:30T00:00:00"},
+        {std::nextafter(-limit, 0.0), "-12330436981161:05:22T00:00:00"},
+        {limit - 1, "12330436971736:05:29T12:00:00"},
+        {1 - limit, "-12330436981161:05:22T12:00:00"},
+    };
+    for (const PrintRow& row : largest) {
         std::ostringstream os;
-        os << holding(jd);
-        EXPECT_TRUE(os.good()) << jd;
-        EXPECT_GE(os.str().size(), std::string("12345678901234:01:01T00:00:00").size()) << os.str();
+        os << holding(row.julian_days);
+        EXPECT_TRUE(os.good()) << row.julian_days;
+        EXPECT_EQ(os.str(), row.text);
     }
 }
 
@@ -138,53 +147,74 @@ TEST(Text, InsertionsChainAndConstValuesPrint) {
     EXPECT_EQ(os.str(), "2000:01:01T12:00:00\n1970:01:01T12:00:00\n2000:01:02T12:00:00\n");
 }
 
+// Grouping digits by threes, as en_US and de_DE do.
+struct Grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// The stream's base, showbase, uppercase, showpos and internal adjustment
+// apply to every number; years an int holds print as an int, the others as
+// a 64-bit integer. Left adjustment and the locale never change the digits.
 TEST(Text, TheCallersIntegerFormattingApplies) {
+    const double int_max_last_day = stored(Datetime(INT_MAX, 12, 31));
+    const double int_min_first_day = stored(Datetime(INT_MIN, 1, 1));
+    const std::ios_base::fmtflags hex = std::ios_base::hex;
+    const std::ios_base::fmtflags dec = std::ios_base::dec;
     struct Row {
         std::ios_base::fmtflags flags;
-        std::ios_base::fmtflags mask;
-        Datetime value;
+        double julian_days;
         const char* text;
     };
     const Row rows[] = {
-        {std::ios_base::hex, std::ios_base::basefield, Datetime(2000, 1, 1, 18, 30, 15), "07d0:01:01T12:1e:0f"},
-        {std::ios_base::oct, std::ios_base::basefield, Datetime(2000, 1, 1), "3720:01:01T14:00:00"},
-        {std::ios_base::left, std::ios_base::adjustfield, Datetime(1, 2, 3, 4, 5, 6), "1000:20:30T40:50:60"},
-        {std::ios_base::internal, std::ios_base::adjustfield, Datetime(-1, 1, 1), "-001:01:01T12:00:00"},
-        {std::ios_base::showpos, std::ios_base::showpos, Datetime(2000, 1, 1), "+2000:+1:+1T+12:+0:+0"},
+        {hex, stored(Datetime(2000, 1, 1, 18, 30, 15)), "07d0:01:01T12:1e:0f"},
+        {std::ios_base::oct, stored(Datetime(2000, 1, 1)), "3720:01:01T14:00:00"},
+        {hex | std::ios_base::showbase | std::ios_base::uppercase, stored(Datetime(2000, 1, 1, 18, 30, 15)),
+         "0X7D0:0X1:0X1T0X12:0X1E:0XF"},
+        {dec | std::ios_base::left, stored(Datetime(1, 2, 3, 4, 5, 6)), "0001:02:03T04:05:06"},
+        {dec | std::ios_base::left, stored(Datetime(2024, 1, 5, 3, 4, 5)), "2024:01:05T03:04:05"},
+        {hex | std::ios_base::left, stored(Datetime(1, 2, 3, 4, 5, 6)), "0001:02:03T04:05:06"},
+        {dec | std::ios_base::left, stored(Datetime(-1, 1, 1)), "00-1:01:01T12:00:00"},
+        {dec | std::ios_base::internal, stored(Datetime(-1, 1, 1)), "-001:01:01T12:00:00"},
+        {dec | std::ios_base::showpos, stored(Datetime(2000, 1, 1)), "+2000:+1:+1T+12:+0:+0"},
+        {hex, stored(Datetime(-1, 1, 1)), "ffffffff:01:01T0c:00:00"},
+        {hex, int_min_first_day, "80000000:01:01T0c:00:00"},
+        {hex, int_min_first_day - 1, "ffffffff7fffffff:0c:1fT0c:00:00"},
+        {dec, int_min_first_day - 1, "-2147483649:12:31T12:00:00"},
+        {dec | std::ios_base::showpos, int_max_last_day, "+2147483647:+12:+31T+12:+0:+0"},
+        {dec | std::ios_base::showpos, int_max_last_day + 1, "+2147483648:+1:+1T+12:+0:+0"},
+        {dec, int_max_last_day + 1, "2147483648:01:01T12:00:00"},
     };
     for (const Row& row : rows) {
-        std::ostringstream os;
-        os.setf(row.flags, row.mask);
-        os << row.value;
-        EXPECT_EQ(os.str(), row.text);
-        EXPECT_EQ(os.flags() & row.mask, row.flags);
+        for (const bool grouping : {false, true}) {
+            std::ostringstream os;
+            if (grouping) {
+                os.imbue(std::locale(std::locale::classic(), new Grouping));
+            }
+            os.flags(row.flags);
+            os << holding(row.julian_days);
+            EXPECT_EQ(os.str(), row.text) << (grouping ? "grouping " : "") << os.flags();
+            EXPECT_EQ(os.flags(), row.flags);
+        }
     }
 }
 
-// Years an int holds print as an int, the others as a 64-bit integer, which
-// is what the caller's base and showpos act on.
-TEST(Text, YearsPrintAsIntWhereAnIntHoldsThem) {
-    const double int_max_last_day = stored(Datetime(INT_MAX, 12, 31));
-    const double int_min_first_day = stored(Datetime(INT_MIN, 1, 1));
-    struct Row {
-        double julian_days;
-        std::ios_base::fmtflags flags;
-        const char* text;
+// The text is flushed once it is all written on a unitbuf stream.
+TEST(Text, UnitbufStreamsAreFlushedAfterTheText) {
+    struct Flushes : std::stringbuf {
+        std::vector<std::string> seen;
+        int sync() override {
+            seen.push_back(str());
+            return 0;
+        }
     };
-    const Row rows[] = {
-        {stored(Datetime(-1, 1, 1)), std::ios_base::hex, "ffffffff:01:01T0c:00:00"},
-        {int_min_first_day, std::ios_base::hex, "80000000:01:01T0c:00:00"},
-        {int_min_first_day - 1, std::ios_base::hex, "ffffffff7fffffff:0c:1fT0c:00:00"},
-        {int_min_first_day - 1, std::ios_base::dec, "-2147483649:12:31T12:00:00"},
-        {int_max_last_day, std::ios_base::showpos, "+2147483647:+12:+31T+12:+0:+0"},
-        {int_max_last_day + 1, std::ios_base::showpos, "+2147483648:+1:+1T+12:+0:+0"},
-        {int_max_last_day + 1, std::ios_base::dec, "2147483648:01:01T12:00:00"},
-    };
-    for (const Row& row : rows) {
-        std::ostringstream os;
-        os.flags(row.flags);
-        os << holding(row.julian_days);
-        EXPECT_EQ(os.str(), row.text);
+    for (const std::ios_base::fmtflags flags : {std::ios_base::dec, std::ios_base::hex}) {
+        Flushes buffer;
+        std::ostream os(&buffer);
+        os.flags(flags | std::ios_base::unitbuf);
+        os << Datetime(2000, 1, 1);
+        ASSERT_FALSE(buffer.seen.empty());
+        EXPECT_EQ(buffer.seen.back(), flags == std::ios_base::dec ? "2000:01:01T12:00:00" : "07d0:01:01T0c:00:00");
     }
 }
 

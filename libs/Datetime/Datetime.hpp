@@ -48,8 +48,8 @@
 #ifndef DATETIME_DATETIME_HPP
 #define DATETIME_DATETIME_HPP
 
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iomanip>
 #include <ios>
@@ -143,40 +143,65 @@ struct instant {
 };
 
 // Splits a Julian date into the civil day it falls on and the second of that
-// day, rounded to the nearest, a half second up; a time that rounds to a
-// full day is the next day's second 0.
+// day that its exact value rounds to, a half second up; a time that rounds
+// to a full day is the next day's second 0.
+//
+// The work is done on the double's bits, in integers, so it is exact for
+// every value and no compiler flag can change it: |jd| is m / 2^n with m
+// below 2^53. The seconds past the noon of the whole day are the fraction
+// times 86400 = 675 * 2^7, so that fraction * 675 (below 2^63) shifted by
+// n - 7 bits is the exact count of seconds and the bits shifted out are the
+// part of a second. Validity comes from the exponent field alone, for the
+// same reason: a NaN test can be optimised away under -ffinite-math-only.
 inline instant split(double jd) {
     instant result = {false, 0, 0};
-    if (!(std::fabs(jd) < 4503599627370496.0)) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &jd, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    if (biased >= 1075u) {  // |jd| >= 2^52, an infinity or a NaN
         return result;
     }
-    const double t = jd + 0.5;  // days since the midnight of day 0; exact below 2^52
-    // Floor by truncation, one down for negative non-integers: t fits int64.
-    std::int64_t day = static_cast<std::int64_t>(t);
-    day -= static_cast<double>(day) > t ? 1 : 0;
-    // The fraction of the day, exact, except that a tiny negative t rounds
-    // to 1, which then carries to the next midnight, the nearest second.
-    const double f = t - static_cast<double>(day);
-    const double p = f * 86400.0;      // seconds, rounded once, [0, 86400]
-    int second = static_cast<int>(p);  // truncation is floor here
-    // f * 86400 is a half second exactly or, f being a double, more than half
-    // an ulp of p from one; so p is a half second only when the true product
-    // is, and comparing the exact p - second with 0.5 rounds halves up.
-    if (p - second >= 0.5) {
-        ++second;
+    std::uint64_t m = bits & 0xfffffffffffffu;
+    unsigned n = 1074u;  // subnormal
+    if (biased != 0) {
+        m |= 1ull << 52;
+        n = 1075u - biased;  // [1, 1074]
     }
-    if (second == 86400) {
+    const std::uint64_t whole = n < 53u ? m >> n : 0;               // whole days, below 2^52
+    std::uint64_t fraction = n < 53u ? m & ((1ull << n) - 1u) : m;  // of a day, in units of 2^-n; below 2^53
+    if (n > 70u) {
+        fraction = 0;  // below 2^-18 of a day, a third of a second: rounds to 0
+        n = 70u;
+    }
+    const std::uint64_t p = fraction * 675u;             // seconds in units of 2^(7 - n), below 2^63
+    const unsigned shift = n > 7u ? n - 7u : 0u;         // [0, 63]
+    std::uint64_t seconds = n > 7u ? p >> shift : p << (7u - n);  // [0, 86399] whole seconds
+    const std::uint64_t one = 1ull << shift;
+    const std::uint64_t rest = p & (one - 1u);  // the part of a second is rest / one
+    const bool negative = (bits >> 63) != 0;
+    // Half up: a positive magnitude rounds up from a half, a negative one only past it.
+    seconds += (negative ? 2 * rest > one : 2 * rest >= one) ? 1u : 0u;  // [0, 86400]
+    std::int64_t day = static_cast<std::int64_t>(whole);
+    std::int64_t s = 43200 + static_cast<std::int64_t>(seconds);  // since midnight, [43200, 129600]
+    if (negative) {
+        day = -day;
+        s = 43200 - static_cast<std::int64_t>(seconds);  // [-43200, 43200]
+    }
+    if (s >= 86400) {
         ++day;
-        second = 0;
+        s -= 86400;
+    } else if (s < 0) {
+        --day;
+        s += 86400;
     }
     result.valid = true;
     result.day = day;
-    result.second = second;
+    result.second = static_cast<int>(s);
     return result;
 }
 
 // The insertions that define the text form: width and fill before each
-// number, so that whatever the stream's settings do to an int, they do here.
+// number, so that whatever the stream's flags do to an int, they do here.
 inline std::ostream& insert_fields(std::ostream& os, const civil& date, int second) {
     os << std::setw(4) << std::setfill('0');
     if (date.year >= -2147483647 - 1 && date.year <= 2147483647) {
@@ -189,16 +214,14 @@ inline std::ostream& insert_fields(std::ostream& os, const civil& date, int seco
               << std::setfill('0') << second / 60 % 60 << ':' << std::setw(2) << std::setfill('0') << second % 60;
 }
 
-// True where the stream's settings cannot change how an int is written, so
-// that the text may be formatted here: decimal, adjusted right (or not at
-// all), no showpos, the classic locale. A unitbuf stream is left to the
-// insertions too, as they flush after each number.
-inline bool digits_are_plain(const std::ostream& os) {
-    const std::ios_base::fmtflags flags = os.flags();
+// True where the stream's flags give the decimal text that format() writes:
+// decimal (or no base), no showpos, and any adjustment but internal, which
+// puts a year's minus sign before the fill. The locale and left adjustment
+// never change the digits (see text()).
+inline bool digits_are_plain(std::ios_base::fmtflags flags) {
     const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
-    const std::ios_base::fmtflags adjust = flags & std::ios_base::adjustfield;
-    return (base == std::ios_base::dec || base == 0) && (adjust == std::ios_base::right || adjust == 0) &&
-           (flags & (std::ios_base::showpos | std::ios_base::unitbuf)) == 0 && os.getloc() == std::locale::classic();
+    return (base == std::ios_base::dec || base == 0) && (flags & std::ios_base::showpos) == 0 &&
+           (flags & std::ios_base::adjustfield) != std::ios_base::internal;
 }
 
 // Two decimal digits of v, 0..99, at out.
@@ -212,9 +235,9 @@ inline void two_digits(char* out, std::uint32_t v) {
     out[1] = pairs[i + 1];
 }
 
-// Writes the text that insert_fields writes on a plain stream so that it
-// ends at end, and returns where it begins: the year, of four characters or
-// more (at most a minus sign and 13 digits below 2^52 days), then 15 more.
+// Writes the decimal text form so that it ends at end, and returns where it
+// begins: the year, of four characters or more (at most a minus sign and 14
+// digits below 2^52 days), then 15 more.
 inline char* format(char* end, const civil& date, int second) {
     const std::uint32_t s = static_cast<std::uint32_t>(second);
     char* const tail = end - 15;
@@ -249,16 +272,46 @@ inline char* format(char* end, const civil& date, int second) {
     return p;
 }
 
+// A stream buffer over a fixed array, for the text of other flags.
+class array_buffer : public std::streambuf {
+public:
+    array_buffer(char* first, char* last) { setp(first, last); }
+    char* end() const { return pptr(); }
+};
+
+// The text form for the stream's flags, in [first, returned end); 96
+// characters always suffice. Decimal text is formatted here. For other
+// flags the standard library formats the numbers on a stream of the classic
+// locale that copies the flags, left adjustment made right: a locale's digit
+// grouping or zeros after the digits would make another, unreadable
+// instant of the text.
+inline char* text(char* first, char* last, std::ios_base::fmtflags flags, const civil& date, int second) {
+    if (digits_are_plain(flags)) {
+        char* const begin = format(last, date, second);
+        const std::size_t n = static_cast<std::size_t>(last - begin);
+        std::memmove(first, begin, n);
+        return first + n;
+    }
+    array_buffer buffer(first, last);
+    std::ostream scratch(&buffer);
+    scratch.imbue(std::locale::classic());
+    if ((flags & std::ios_base::adjustfield) == std::ios_base::left) {
+        flags = (flags & ~std::ios_base::adjustfield) | std::ios_base::right;
+    }
+    scratch.flags(flags & ~std::ios_base::unitbuf);
+    insert_fields(scratch, date, second);
+    return buffer.end();
+}
+
 // Hands text to the stream buffer. A stream buffer that throws is reported
-// as one insertion reports it, since where it stopped is not known: width
-// used up, badbit, the exception going on only if badbit is among the
-// stream's exceptions(); then -1.
+// as one insertion reports it: badbit, the exception going on only if
+// badbit is among the stream's exceptions(); then -1.
 inline std::streamsize put(std::ostream& os, const char* text, std::streamsize n) {
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
     try {
         return os.rdbuf()->sputn(text, n);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        os.width(0);
         try {
             os.setstate(std::ios_base::badbit);
         } catch (const std::ios_base::failure&) {
@@ -266,45 +319,30 @@ inline std::streamsize put(std::ostream& os, const char* text, std::streamsize n
         }
         return -1;
     }
+#else
+    return os.rdbuf()->sputn(text, n);
+#endif
 }
 
-// Writes the text form of a plain stream in one call behind one sentry, and
-// leaves the stream as insert_fields would: fill '0', width used up; where
-// the buffer takes only part of the text, the item it stops in reports
-// badbit and each later item adds failbit at its sentry, its width set.
-inline std::ostream& write_text(std::ostream& os, const civil& date, int second) {
-    char buffer[32];
-    char* const end = buffer + sizeof buffer;
-    const char* const begin = format(end, date, second);
-    const std::streamsize n = end - begin;
-    const std::streamsize year_length = n - 15;
-    os.width(4);
+// Writes the text form in one call behind one sentry, and leaves the stream
+// as one insertion of the text would: fill '0', width used up, badbit where
+// the buffer takes only a prefix of the text or throws. A stream whose
+// sentry refuses gets the insertions themselves, which write nothing and
+// set what their sentries set.
+inline std::ostream& write(std::ostream& os, const civil& date, int second) {
+    char buffer[96];
+    const char* const end = text(buffer, buffer + sizeof buffer, os.flags(), date, second);
+    const std::streamsize n = end - buffer;
+    os.width(4);  // as the year's insertion has it, should the sentry throw
     os.fill('0');
-    std::streamsize written = 0;
     {
         const std::ostream::sentry ok(os);
         if (!ok) {
-            return insert_fields(os, date, second);  // writes nothing and sets what its sentries set
+            return insert_fields(os, date, second);
         }
-        written = put(os, begin, n);
-    }
-    if (written < 0) {
-        return os;
-    }
-    os.width(0);
-    if (written < n) {
-        // Items: year, ':', month, ':', day, 'T', hours, ':', minutes, ':', seconds;
-        // item k ends at year_length + k + k / 2, and the even ones are numbers.
-        int k = 0;
-        while (year_length + k + k / 2 <= written) {
-            ++k;
-        }
-        os.setstate(std::ios_base::badbit);
-        for (++k; k <= 10; ++k) {
-            if (k % 2 == 0) {
-                os.width(2);
-            }
-            os.setstate(std::ios_base::failbit);
+        os.width(0);
+        if (put(os, buffer, n) < n) {
+            os.setstate(std::ios_base::badbit);
         }
     }
     return os;
@@ -513,10 +551,7 @@ public:
             return os;
         }
         const datetime_detail::civil date = datetime_detail::civil_from_days(at.day);
-        if (datetime_detail::digits_are_plain(os)) {
-            return datetime_detail::write_text(os, date, at.second);
-        }
-        return datetime_detail::insert_fields(os, date, at.second);
+        return datetime_detail::write(os, date, at.second);
     }
 
     Datetime& operator+=(const Datetime& r) {
