@@ -1,17 +1,21 @@
 // Prints values holding arbitrary doubles and values built from arbitrary
 // int fields: no undefined behaviour, and the output is either empty with
 // failbit set or has the shape of the text form, with a day the month has.
+// A held double prints exactly the day and second its value rounds to.
 #include <Datetime/Datetime.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <type_traits>
+
+#include "exact.hpp"
 
 namespace {
 
@@ -77,6 +81,41 @@ void check(const Datetime& value, bool must_print) {
     }
 }
 
+Datetime holding(double julian_days) {
+    Datetime value(0);
+    std::memcpy(&value, &julian_days, sizeof julian_days);
+    return value;
+}
+
+std::string text(const Datetime& value) {
+    std::ostringstream os;
+    os << value;
+    return os.str();
+}
+
+// The text of a held double against the exact oracle: the time is the
+// rounded second, the date that of noon of the rounded day.
+void check_exact(double julian_days) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &julian_days, sizeof bits);
+    if ((bits >> 52 & 0x7ff) == 0x7ff) {
+        return;
+    }
+    const exact::Instant at = exact::instant(julian_days);
+    const std::string printed = text(holding(julian_days));
+    require(printed.empty() == !at.valid);
+    if (!at.valid) {
+        return;
+    }
+    char time[16];
+    std::snprintf(time, sizeof time, "T%02d:%02d:%02d", at.second / 3600, at.second / 60 % 60, at.second % 60);
+    require(printed.compare(printed.size() - 9, 9, time) == 0);
+    if (at.day < (std::int64_t{1} << 52)) {
+        const std::string noon = text(holding(static_cast<double>(at.day)));
+        require(printed.compare(0, printed.size() - 9, noon, 0, noon.size() - 9) == 0);
+    }
+}
+
 template <class T>
 T take(const std::uint8_t*& data, std::size_t& size) {
     T value{};
@@ -92,9 +131,9 @@ T take(const std::uint8_t*& data, std::size_t& size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static_assert(sizeof(Datetime) == sizeof(double) && std::is_trivially_copyable<Datetime>::value, "one double");
     const double julian_days = take<double>(data, size);
-    Datetime held(0);
-    std::memcpy(&held, &julian_days, sizeof julian_days);
+    const Datetime held = holding(julian_days);
     check(held, std::fabs(julian_days) < 4503599627370496.0);
+    check_exact(julian_days);
 
     int f[6];
     std::generate(std::begin(f), std::end(f), [&] { return take<int>(data, size); });

@@ -1,5 +1,6 @@
 // Sweeps too long for the quick suite, run in parallel threads: every day of
-// the years within +-10 million, and every int year.
+// the years within +-10 million, every int year, and every year of the fast
+// day-number path.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -48,6 +49,21 @@ TEST(Exhaustive, EveryIntYearHasItsLengthAndFollowsTheLast) {
             }
             if (y % 97 == 0 && print(holding(first)) != expected(Civil{y, 1, 1})) {
                 return std::string(print(holding(first))) + ", expected " + std::string(expected(Civil{y, 1, 1}));
+            }
+        }
+        return std::string();
+    });
+    EXPECT_EQ(failure, "");
+}
+
+TEST(Exhaustive, FastAndGeneralDayNumbersAgreeOverTheWholeFastRange) {
+    const std::int64_t first = -4800;  // the fast path's first year, from March
+    const std::int64_t last = first + datetime_detail::fast_years;
+    const std::string failure = in_parallel(first - 2, last + 2, [](std::int64_t a, std::int64_t b) {
+        for (std::int64_t y = a; y < b; ++y) {
+            std::string differs = fast_and_general_disagree(y);
+            if (!differs.empty()) {
+                return differs;
             }
         }
         return std::string();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iomanip>
 #include <mutex>
+#include <sched.h>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -132,9 +133,35 @@ private:
 // Runs check(first, last) on slices of [first, last) in parallel; each call
 // returns "" or a description of its first failure. Returns the first
 // failure of the lowest slice, or "".
+// "" where the fast and the general day-number paths agree on year y, for
+// months 0 to 13 (those outside 1..12 take the general path) and days 1 and
+// 31; else the year and month where they differ.
+inline std::string fast_and_general_disagree(std::int64_t y) {
+    const int year = static_cast<int>(y);
+    for (int month = 0; month <= 13; ++month) {
+        for (const int day : {1, 31}) {
+            if (datetime_detail::days_from_civil(year, month, day) !=
+                datetime_detail::days_from_civil_general(year, month, day)) {
+                return std::to_string(y) + "-" + std::to_string(month);
+            }
+        }
+    }
+    return "";
+}
+
+// The cores this process may run on, which under taskset or a container's
+// limit are fewer than the machine's.
+inline std::int64_t usable_cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 template <class Check>
 std::string in_parallel(std::int64_t first, std::int64_t last, Check check) {
-    const std::int64_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::int64_t threads = usable_cores();
     const std::int64_t slices = threads * 4;
     std::vector<std::string> failures(static_cast<std::size_t>(slices));
     std::vector<std::thread> workers;

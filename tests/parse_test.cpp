@@ -113,13 +113,14 @@ TEST(Parse, EveryMonthEndsWhereTheCalendarSays) {
     }
 }
 
+// Printable ASCII, space and '~' included, stays as it is.
 TEST(Parse, MessagesQuoteControlCharactersAsEscapes) {
     try {
-        const Datetime value(std::string("2024-01-01\0\"\\\x7f\xff", 15));
+        const Datetime value(std::string("2024-01-01 ~\0\"\\\x7f\xff", 17));
         ADD_FAILURE() << "accepted as " << text(value);
     } catch (const std::invalid_argument& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Datetime: \"2024-01-01\\x00\\x22\\x5c\\x7f\\xff\": expected 'T' or the end after the day");
+                  "Datetime: \"2024-01-01 ~\\x00\\x22\\x5c\\x7f\\xff\": expected 'T' or the end after the day");
     }
 }
 

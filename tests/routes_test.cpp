@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oracle.hpp"
@@ -219,25 +220,81 @@ TEST(Routes, AThrowingBufferIsReportedAsOneInsertionReportsIt) {
     }
 }
 
-TEST(Routes, FastAndGeneralDayNumbersAgreeOverTheWholeFastRange) {
-    const std::int64_t first = -4800;                               // the fast path's first year, from March
-    const std::int64_t last = first + datetime_detail::fast_years;  // its last, from March, is the one before
-    const std::string failure = in_parallel(first - 2, last + 2, [](std::int64_t a, std::int64_t b) {
-        for (std::int64_t y = a; y < b; ++y) {
-            const int year = static_cast<int>(y);
-            for (int month = 0; month <= 13; ++month) {  // with the months either side, which take the general path
-                const auto agree = [&](int day) {
-                    return datetime_detail::days_from_civil(year, month, day) ==
-                           datetime_detail::days_from_civil_general(year, month, day);
-                };
-                if (!agree(1) || !agree(31)) {
-                    return std::to_string(y) + "-" + std::to_string(month);
-                }
+// A stream that prints into a fixed buffer after `setup`, for sweeps.
+class SetUpPrinter {
+public:
+    explicit SetUpPrinter(const std::function<void(std::ostream&)>& setup) { setup(stream_); }
+    std::string_view operator()(const Datetime& value) {
+        buffer_.reset();
+        stream_ << value;
+        return buffer_.view();
+    }
+
+private:
+    struct Buffer : std::streambuf {
+        char data[128]{};
+        void reset() { setp(data, data + sizeof data); }
+        std::string_view view() const { return {pbase(), static_cast<std::size_t>(pptr() - pbase())}; }
+    };
+    Buffer buffer_;
+    std::ostream stream_{&buffer_};
+};
+
+// Left adjustment and a locale that groups digits give the default text,
+// which reads back, over a stride of every day std::chrono knows and every
+// second of a day.
+TEST(Routes, LeftAdjustmentAndGroupingLocalesPrintTheDefaultText) {
+    std::vector<std::function<void(std::ostream&)>> setups = {
+        [](std::ostream& os) { os << std::left; },
+        [](std::ostream& os) { os.imbue(std::locale(std::locale::classic(), new Grouping)); },
+        [](std::ostream& os) { os << std::left << std::showbase << std::uppercase; },
+    };
+    for (const char* name : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+        try {
+            const std::locale named(name);
+            setups.emplace_back([named](std::ostream& os) { os.imbue(named); });
+        } catch (const std::runtime_error&) {
+            // not installed here: the facet above groups as it does
+        }
+    }
+    Printer plain;
+    std::vector<Datetime> values;
+    for (std::int64_t day = -10246840; day <= 13689325; day += 97) {
+        values.push_back(holding(static_cast<double>(day) + 0.3));
+    }
+    for (int second = 0; second < 86400; ++second) {
+        values.emplace_back(2024, 10, 10, 0, 0, second);
+    }
+    for (const auto& setup : setups) {
+        SetUpPrinter print(setup);
+        for (const Datetime& value : values) {
+            const std::string_view expected = plain(value);
+            ASSERT_EQ(print(value), expected);
+            if (expected.front() != '-' && expected.find('-') == std::string_view::npos) {
+                ASSERT_EQ(text(Datetime(std::string(expected))), expected);
             }
         }
-        return std::string();
-    });
-    EXPECT_EQ(failure, "");
+    }
+}
+
+// The fast path's bounds and a stride across it; every year is in the
+// exhaustive sweeps.
+TEST(Routes, FastAndGeneralDayNumbersAgreeAtTheBoundsAndAcrossTheFastRange) {
+    const std::int64_t first = -4800;                               // the fast path's first year, from March
+    const std::int64_t last = first + datetime_detail::fast_years;  // its last, from March, is the one before
+    std::vector<std::int64_t> years;
+    for (std::int64_t y = first - 2; y <= first + 2; ++y) {
+        years.push_back(y);
+    }
+    for (std::int64_t y = last - 2; y <= last + 2; ++y) {
+        years.push_back(y);
+    }
+    for (std::int64_t y = first; y < last; y += 997) {
+        years.push_back(y);
+    }
+    for (const std::int64_t y : years) {
+        EXPECT_EQ(fast_and_general_disagree(y), "");
+    }
 }
 
 }  // namespace

@@ -22,13 +22,6 @@ TEST(Construction, DateHoldsTheDayNumberOfItsNoon) {
         {-4800, 3, 1, -32044.0},
         {1582, 10, 15, 2299161.0},
         {1582, 10, 4, 2299150.0},  // Gregorian throughout: no switch-over gap
-        // Fields outside their range carry like the calendar.
-        {2024, 13, 1, 2460677.0},
-        {2024, 0, 1, 2460280.0},
-        {2024, 3, 0, 2460370.0},
-        {2024, 1, 32, 2460342.0},
-        {2023, 2, 29, 2460005.0},
-        {2024, 15, 1, 2460738.0},  // (14 - 15) / 12 truncates to 0: 3 March 2025
         // The whole int range of years, before -4800 too.
         {INT_MIN, 1, 1, -784350575245.0},
         {INT_MAX, 12, 31, 784354017364.0},
@@ -41,17 +34,26 @@ TEST(Construction, DateHoldsTheDayNumberOfItsNoon) {
     }
 }
 
+// Fields outside their range carry like the calendar.
 TEST(Construction, CarriedFieldsEqualTheDateTheyCarryTo) {
-    struct Pair {
+    struct Row {
         int year, month, day, same_year, same_month, same_day;
+        double julian_days;
     };
-    const Pair pairs[] = {
-        {2024, 13, 1, 2025, 1, 1}, {2024, 0, 1, 2023, 12, 1}, {2024, 3, 0, 2024, 2, 29},  {2024, 1, 32, 2024, 2, 1},
-        {2023, 2, 29, 2023, 3, 1}, {2024, 15, 1, 2025, 3, 3}, {2024, -10, 1, 2023, 2, 1}, {2024, 1, -365, 2022, 12, 31},
+    const Row rows[] = {
+        {2024, 13, 1, 2025, 1, 1, 2460677.0},
+        {2024, 0, 1, 2023, 12, 1, 2460280.0},
+        {2024, 3, 0, 2024, 2, 29, 2460370.0},
+        {2024, 1, 32, 2024, 2, 1, 2460342.0},
+        {2023, 2, 29, 2023, 3, 1, 2460005.0},
+        {2024, 15, 1, 2025, 3, 3, 2460738.0},  // (14 - 15) / 12 truncates to 0: 3 March 2025
+        {2024, -10, 1, 2023, 2, 1, 2459977.0},
+        {2024, 1, -365, 2022, 12, 31, 2459945.0},
     };
-    for (const Pair& p : pairs) {
-        EXPECT_EQ(stored(Datetime(p.year, p.month, p.day)), stored(Datetime(p.same_year, p.same_month, p.same_day)))
-            << p.year << '-' << p.month << '-' << p.day;
+    for (const Row& r : rows) {
+        EXPECT_EQ(stored(Datetime(r.year, r.month, r.day)), r.julian_days) << r.year << '-' << r.month << '-' << r.day;
+        EXPECT_EQ(stored(Datetime(r.same_year, r.same_month, r.same_day)), r.julian_days)
+            << r.same_year << '-' << r.same_month << '-' << r.same_day;
     }
 }
 
@@ -85,17 +87,34 @@ TEST(Construction, NoonEqualsTheDateAloneBitForBit) {
     }
 }
 
-TEST(Construction, ExtremeIntFieldsGiveFiniteValues) {
-    const int extremes[] = {INT_MIN, -1, 0, 1, INT_MAX};
-    for (const int a : extremes) {
-        for (const int b : extremes) {
-            for (const int c : extremes) {
-                EXPECT_TRUE(std::isfinite(stored(Datetime(a, b, c))));
-                EXPECT_TRUE(std::isfinite(stored(Datetime(a, b, c, a, b, c))));
-                EXPECT_TRUE(std::isfinite(stored(Datetime(2000, 1, 1, a, b, c))));
-            }
-        }
+// The int extremes in every field carry like any other value; the texts come
+// from an independent big-integer computation of the same rules.
+TEST(Construction, ExtremeIntFieldsCarryToExactValues) {
+    struct Row {
+        Datetime value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {Datetime(INT_MAX, INT_MAX, INT_MAX), "2332320228:01:11T12:00:00"},
+        {Datetime(INT_MIN, INT_MIN, INT_MIN), "-2332320230:09:20T12:00:00"},
+        {Datetime(INT_MAX, INT_MIN, INT_MAX), "1974406286:10:09T12:00:00"},
+        {Datetime(INT_MIN, INT_MAX, INT_MIN), "-1974406289:12:23T12:00:00"},
+        {Datetime(INT_MAX, 12, INT_MAX), "2153363258:06:09T12:00:00"},
+        {Datetime(INT_MIN, 1, INT_MIN), "-2153363259:06:21T12:00:00"},
+        {Datetime(0, INT_MAX, 0), "178956970:07:03T12:00:00"},
+        {Datetime(0, INT_MIN, 0), "-178956971:03:31T12:00:00"},
+        {Datetime(2000, 1, 1, INT_MAX, INT_MAX, INT_MAX), "251134:11:20T12:21:07"},
+        {Datetime(2000, 1, 1, INT_MIN, INT_MIN, INT_MIN), "-247135:02:10T10:37:52"},
+        {Datetime(INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX), "2332569362:11:29T12:21:06"},
+        {Datetime(INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN), "-2332569365:11:01T10:37:55"},
+        {Datetime(2000, 1, 1, INT_MAX, 0, 0), "246983:10:09T07:00:00"},
+        {Datetime(2000, 1, 1, 0, 0, INT_MIN), "1931:12:13T20:45:52"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(text(row.value), row.text);
     }
+    EXPECT_EQ(stored(Datetime(INT_MAX, INT_MAX, INT_MAX)), 851864191945.0);
+    EXPECT_EQ(stored(Datetime(INT_MIN, INT_MIN, INT_MIN)), -851860750283.0);
 }
 
 TEST(Construction, FourHundredYearsAreAlways146097Days) {

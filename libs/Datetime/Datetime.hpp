@@ -24,23 +24,28 @@
 // - Sums add the stored numbers: Datetime(30) is day number 30, so adding it
 //   moves a value 30 days on, and adding Datetime(1, 1, 1) (1721426.0) moves
 //   it 1721426 days on. Subtraction is the same on the other sign.
-// - Printing rounds the time of day to the nearest second (a half second
-//   goes up); 23:59:59.5 becomes 00:00:00 of the next day. The date is the
-//   calendar's for every value of magnitude below 2^52 days, where a double
-//   still holds the half day between noon and midnight; a year of more than
-//   four digits is written whole. A value of 2^52 days or more, an infinity
-//   or a NaN writes nothing and sets failbit on the stream.
-// - The text and the stream's state are what inserting the numbers with the
-//   stream's own integer formatting gives, so the caller's base,
-//   adjustment, showpos and locale apply to them; the fill character is
-//   left as '0'. Under the default adjustment the fill goes before a minus
-//   sign: year -1 prints as 00-1. Where the settings cannot change the
-//   digits the text is formatted here and handed to the stream buffer in
-//   one call, without allocating; a stream buffer that throws is then
-//   reported as a single insertion reports it.
-// - A double resolves about 40 microseconds at today's Julian dates, so a
-//   value built from six fields prints back those fields for every year
-//   within about +-10 million.
+// - Printing gives the civil day and the second of day that the exact value
+//   of the double rounds to, a half second up; 23:59:59.5 is 00:00:00 of the
+//   next day. This holds for every value of magnitude below 2^52 days, the
+//   date being the calendar's; a year of more than four digits is written
+//   whole. A value of 2^52 days or more, an infinity or a NaN writes nothing
+//   and sets failbit on the stream. Both are decided on the double's bits in
+//   integer arithmetic, so they hold under any compiler flags, -ffast-math
+//   included.
+// - The stream's base, showbase, uppercase, showpos and internal adjustment
+//   apply to the numbers as to any int, and the fill character is left as
+//   '0'. The zero fill always goes before the digits (left adjustment acts
+//   as right) and digits are never grouped, whatever the stream's locale,
+//   so that no setting turns the text into another instant or into text no
+//   reader takes back. Under the default adjustment the fill goes before a
+//   minus sign: year -1 prints as 00-1. The text is formatted here, without
+//   allocating, and handed to the stream buffer in one call: where the
+//   buffer takes only a prefix of it or throws, badbit is set (and the
+//   exception goes on only as exceptions() asks), as for one insertion.
+// - A double resolves about 40 microseconds at today's Julian dates and the
+//   printed second is the nearest to what it holds, so a value built from
+//   six fields prints back those fields for every year within about
+//   +-10 million; far beyond, the nearest second the double still holds.
 // - Text is outside input and is checked: Datetime(std::string) throws
 //   std::invalid_argument for anything but a real date (and time) in the
 //   forms it reads.
@@ -106,7 +111,7 @@ inline std::int64_t days_from_civil(int year, int month, int days) {
         return days_from_civil_general(year, month, days);
     }
     const std::uint32_t c = y / 100u;                                       // centuries
-    const std::uint64_t d = 1461ull * y / 4u - c + c / 4u + (e & 0xffffu);  // below 2^32
+    const std::uint64_t d = 1461ull * y / 4u - c + c / 4u + (e & 0xffffu);  // below 3.1e9
     return static_cast<std::int64_t>(days) + static_cast<std::int64_t>(d) - 32045;
 }
 
@@ -498,11 +503,12 @@ class Datetime {
         julian_days = static_cast<double>(datetime_detail::days_from_civil(year, month, days));
     }
 
-    // The day number plus the time of day as a fraction counted from noon.
-    // The hours are shifted to noon before the division and the terms are
-    // summed in this order, so 12:00:00 adds exactly 0.0 and the value equals
-    // the date-only one bit for bit. The subtraction is done in double so
-    // that no int hour can overflow.
+    // The day number plus the time of day as a fraction counted from noon:
+    // (hours - 12) / 24 plus minutes / 1440, then seconds / 86400, each term
+    // rounded once and their sum once more when added to the day number. The
+    // hours are shifted to noon before the division, so 12:00:00 adds exactly
+    // 0.0 and the value equals the date-only one bit for bit. The subtraction
+    // is done in double so that no int hour can overflow.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order is the interface
     void init(int year, int month, int days, int hours, int minuts, int seconds) {
         init(year, month, days);
