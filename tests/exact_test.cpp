@@ -3,6 +3,8 @@
 // rounds to. The sets are the places where a floating-point split goes
 // wrong: either side of every 2^k and 2^k - 1/2, the half-second ties and
 // their neighbours, |v| < 1, negative values, and random doubles.
+#include "exact.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "exact.hpp"
 #include "oracle.hpp"
 
 namespace {
@@ -109,8 +110,9 @@ TEST(Exact, EitherSideOfEveryPowerOfTwoAndTheMidnightBeforeIt) {
 // A time of day lands on a half second exactly only at an odd multiple of
 // 1/256 of a day (337.5 s): 86400 = 675 * 2^7.
 TEST(Exact, HalfSecondTiesRoundUpAndTheirNeighboursDoNot) {
-    const double days[] = {0,       1,     -1,    -2,     2451545, -2451545, 1 << 20, -(1 << 20), 123456789,
-                           -987654, 1e12,  -1e12, 1e13,   -1e13,   17592186044415.0};  // the last is 2^44 - 1
+    const double days[] = {
+        0,         1,       -1,   -2,    2451545, -2451545, 1 << 20,         -(1 << 20),
+        123456789, -987654, 1e12, -1e12, 1e13,    -1e13,    17592186044415.0};  // the last is 2^44 - 1
     Printer print;
     for (const double day : days) {
         for (int j = 1; j < 512; j += 2) {
@@ -132,8 +134,8 @@ TEST(Exact, ValuesBelowOneDayInMagnitude) {
         EXPECT_EQ(check_around(uniform, 1, print), "");
         EXPECT_EQ(check_around(scaled, 1, print), "");
     }
-    for (const double v : {0.0, -0.0, 0.5, -0.5, std::ldexp(1.0, -1074), -std::ldexp(1.0, -1074), 1 / 172800.0,
-                           -1 / 172800.0}) {
+    for (const double v :
+         {0.0, -0.0, 0.5, -0.5, std::ldexp(1.0, -1074), -std::ldexp(1.0, -1074), 1 / 172800.0, -1 / 172800.0}) {
         EXPECT_EQ(check_around(v, 16, print), "") << v;
     }
 }

@@ -5,13 +5,14 @@
 #ifndef DATETIME_TESTS_ORACLE_HPP
 #define DATETIME_TESTS_ORACLE_HPP
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <iomanip>
 #include <mutex>
-#include <sched.h>
 #include <ostream>
 #include <sstream>
 #include <streambuf>

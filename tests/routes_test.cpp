@@ -183,8 +183,7 @@ TEST(Routes, WritingMatchesTheStreamsOwnInsertionsUnderEverySetting) {
                 },
                 true);
             const Scenario unlimited{scenario.name, scenario.apply};
-            const std::string whole =
-                observe(unlimited, [&](std::ostream& os) { os << value; }).text;
+            const std::string whole = observe(unlimited, [&](std::ostream& os) { os << value; }).text;
             const auto where = [&] {
                 return std::string(scenario.name) + " room " + std::to_string(scenario.room.value_or(0)) + " for " +
                        std::to_string(i.year) + '-' + std::to_string(i.month) + '-' + std::to_string(i.day);

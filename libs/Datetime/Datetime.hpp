@@ -178,8 +178,8 @@ inline instant split(double jd) {
         fraction = 0;  // below 2^-18 of a day, a third of a second: rounds to 0
         n = 70u;
     }
-    const std::uint64_t p = fraction * 675u;             // seconds in units of 2^(7 - n), below 2^63
-    const unsigned shift = n > 7u ? n - 7u : 0u;         // [0, 63]
+    const std::uint64_t p = fraction * 675u;                      // seconds in units of 2^(7 - n), below 2^63
+    const unsigned shift = n > 7u ? n - 7u : 0u;                  // [0, 63]
     std::uint64_t seconds = n > 7u ? p >> shift : p << (7u - n);  // [0, 86399] whole seconds
     const std::uint64_t one = 1ull << shift;
     const std::uint64_t rest = p & (one - 1u);  // the part of a second is rest / one

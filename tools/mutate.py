@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Mutation check of the quick test suite against the header.
 
-usage: tests/mutation/mutate.py [--workers N] [--only LINE[,LINE...]]
+usage: tools/mutate.py [--workers N] [--only LINE[,LINE...]]
 
 Makes every single-token change of one kind to the code of
-libs/Datetime/Datetime.hpp (an integer or floating constant one up or down;
-+ - * / % swapped; < <= > >= == != changed; && and || swapped; ++ and --
-swapped), builds the unit tests against each mutant in a scratch copy of
+libs/Datetime/Datetime.hpp (an integer, hexadecimal or floating constant one
+up or down; + - * / % swapped; < <= > >= == != changed; && and || swapped;
+++ and -- swapped; << and >> swapped; & | ^ changed; ~ dropped; the two
+branches of ?: swapped), builds the unit tests against each mutant in a scratch copy of
 the tree and runs them, stopping at the first failure. A mutant is killed
 when the tests fail, stillborn when it does not compile, and survives when
 they pass: a survivor is either a change the behaviour does not see or a gap
@@ -21,10 +22,27 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HEADER = "libs/Datetime/Datetime.hpp"
 
-NUMBER = re.compile(r"(?<![\w.])(\d+\.\d+|\d+)(ull|ll|u)?(?![\w.])")
+NUMBER = re.compile(r"(?<![\w.])(0x[0-9a-fA-F]+|\d+\.\d+|\d+)(ull|ll|u)?(?![\w.])")
+CONDITIONAL = re.compile(r" \? (.+?) : ")
+
+
+def conditionals(code):
+    """(start, end, swapped) for each cond ? a : b whose branches a and b are
+    balanced: b runs to the first ; or , or unmatched ) after the colon."""
+    for m in CONDITIONAL.finditer(code):
+        first = m.group(1)
+        if first.count("(") != first.count(")"):
+            continue
+        depth, i = 0, m.end()
+        while i < len(code) and not (depth == 0 and code[i] in ";,") and depth >= 0:
+            depth += {"(": 1, ")": -1}.get(code[i], 0)
+            i += 1
+        end = i - 1 if depth < 0 else i
+        second = code[m.end():end].rstrip()
+        yield m.start(1) - 2, m.end() + len(second), f"? {second} : {first}"
 OPERATORS = [
     (re.compile(r"(?<= )\+(?= )"), ["-"]),
     (re.compile(r"(?<= )-(?= )"), ["+"]),
@@ -41,6 +59,12 @@ OPERATORS = [
     (re.compile(r"(?<= )\|\|(?= )"), ["&&"]),
     (re.compile(r"\+\+"), ["--"]),
     (re.compile(r"--"), ["++"]),
+    (re.compile(r"(?<= )<<(?= )"), [">>"]),
+    (re.compile(r"(?<= )>>(?= )"), ["<<"]),
+    (re.compile(r"(?<= )&(?= )"), ["|", "^"]),
+    (re.compile(r"(?<= )\|(?= )"), ["&", "^"]),
+    (re.compile(r"(?<= )\^(?= )"), ["|", "&"]),
+    (re.compile(r"~(?=\w)"), [""]),
 ]
 
 
@@ -77,6 +101,9 @@ def mutants(lines):
             if "." in text:
                 value = float(text)
                 options = [repr(value * 2 if value else 1.0), repr(value / 2)]
+            elif text.startswith("0x"):
+                value = int(text, 16)
+                options = [hex(value + 1)] + ([hex(value - 1)] if value > 0 else [])
             else:
                 value = int(text)
                 options = [str(value + 1)] + ([str(value - 1)] if value > 0 else [])
@@ -87,6 +114,8 @@ def mutants(lines):
             for m in pattern.finditer(code):
                 for r in replacements:
                     yield n, m.start(), m.end(), r, m.group()
+        for start, end, swapped in conditionals(code):
+            yield n, start, end, swapped, code[start:end]
 
 
 def worker_tree(index, base):
