@@ -1,43 +1,80 @@
-// Reads arbitrary bytes as text: either std::invalid_argument, or a value
-// whose text reads back to a value with the same text.
+// Reads arbitrary bytes as text three ways. The string constructor either
+// throws std::invalid_argument or gives a value whose text reads back to the
+// same text; from_chars takes a value exactly where the constructor would
+// take the text read so far and gives the same double; operator>> takes the
+// same characters as from_chars and gives the same double, or fails and
+// leaves its target alone; it sets eofbit only at the end of the input.
 #include <Datetime/Datetime.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
 std::string print(const Datetime& value) {
     std::ostringstream os;
     os << value;
-    if (!os) {
-        std::abort();
-    }
+    require(!os.fail());
     return os.str();
+}
+
+bool same(const Datetime& a, const Datetime& b) {
+    const double x = a.julian_date();
+    const double y = b.julian_date();
+    return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    int year = 0;
-    std::string printed;
+    const char* const first = input.data();
+    const char* const last = first + input.size();
+
+    const Datetime untouched = Datetime::from_julian_date(-1.5);
+    Datetime read = untouched;
+    const char* const end = from_chars(first, last, read);
+    require(end != nullptr || same(read, untouched));
+
+    bool constructed = false;
+    Datetime whole = untouched;
     try {
-        year = datetime_detail::parse(input).year;
-        printed = print(Datetime(input));
+        whole = Datetime(input);
+        constructed = true;
     } catch (const std::invalid_argument&) {
-        return 0;
     }
-    // Years -999 to -1 print with the fill before the sign ("00-1"), which is
-    // not a form the reader takes.
-    if (year > -1000 && year < 0) {
-        return 0;
+    require(constructed == (end == last));
+    if (constructed) {
+        require(same(whole, read));
+        const std::string printed = print(whole);
+        require(print(Datetime(printed)) == printed);
     }
-    if (print(Datetime(printed)) != printed) {
-        std::abort();
+    if (end != nullptr) {
+        require(same(Datetime(std::string(first, end)), read));
+    }
+
+    std::istringstream in(input);
+    in >> std::noskipws;
+    Datetime streamed = untouched;
+    in >> streamed;
+    if (end == nullptr) {
+        require(in.fail() && same(streamed, untouched));
+    } else {
+        require(!in.fail() && same(streamed, read));
+        const bool reached_end = in.eof();
+        in.clear();
+        require(in.tellg() == static_cast<std::streamoff>(end - first));
+        require(!reached_end || end == last);
     }
     return 0;
 }

@@ -12,7 +12,12 @@
 //   std::cout << d;                        // 2024:10:10T12:57:34
 //   Datetime noon(2000, 1, 1);             // holds 2451545.0 exactly
 //   d += Datetime(30);                     // 2024:11:09T12:57:34
-//   Datetime t("2024-10-10T00:05:07");     // reads the ISO 8601 form too
+//   d += std::chrono::minutes(90);         // 2024:11:09T14:27:34
+//   to_string(d, '-');                     // "2024-11-09T14:27:34"
+//   d.fields().hour;                       // 14
+//   Datetime t("2024-10-10T14:57:34+02:00");  // == Datetime(2024, 10, 10, 12, 57, 34)
+//   d.julian_date() - 2400000.5;           // the modified Julian date, 60623.10247...
+//   d.to_time_point<std::chrono::seconds>();  // 1731162454 s since 1970
 //
 // What it promises:
 // - Integer fields are taken as they come and carried like a calendar
@@ -20,10 +25,15 @@
 //   and hour 24 is midnight of the next day. A month above 14 is reduced by a
 //   truncating division, so (2024, 15, 1) is 3 March 2025, not 1 March. No
 //   int arguments give undefined behaviour, and every date with a month from
-//   1 to 12 is exact (1 January -2147483648 holds -784350575245.0).
+//   1 to 12 is exact (1 January -2147483648 holds -784350575245.0). Integer
+//   day counts of any type convert; floating-point ones do not compile, since
+//   they would be truncated to whole days (use from_julian_date or a
+//   std::chrono duration).
 // - Sums add the stored numbers: Datetime(30) is day number 30, so adding it
 //   moves a value 30 days on, and adding Datetime(1, 1, 1) (1721426.0) moves
-//   it 1721426 days on. Subtraction is the same on the other sign.
+//   it 1721426 days on. Subtraction is the same on the other sign. A
+//   std::chrono duration adds its length in days. Comparison and std::hash
+//   are those of the stored numbers.
 // - Printing gives the civil day and the second of day that the exact value
 //   of the double rounds to, a half second up; 23:59:59.5 is 00:00:00 of the
 //   next day. This holds for every value of magnitude below 2^52 days, the
@@ -31,7 +41,8 @@
 //   whole. A value of 2^52 days or more, an infinity or a NaN writes nothing
 //   and sets failbit on the stream. Both are decided on the double's bits in
 //   integer arithmetic, so they hold under any compiler flags, -ffast-math
-//   included.
+//   included. fields(), to_chars, to_string, the formatters and
+//   to_time_point round the same way, from the same split.
 // - The stream's base, showbase, uppercase, showpos and internal adjustment
 //   apply to the numbers as to any int, and the fill character is left as
 //   '0'. The zero fill always goes before the digits (left adjustment acts
@@ -46,27 +57,58 @@
 //   printed second is the nearest to what it holds, so a value built from
 //   six fields prints back those fields for every year within about
 //   +-10 million; far beyond, the nearest second the double still holds.
-// - Text is outside input and is checked: Datetime(std::string) throws
-//   std::invalid_argument for anything but a real date (and time) in the
-//   forms it reads.
+// - Text is outside input and is checked. The string constructor,
+//   from_chars and operator>> read the text form, ISO 8601 and RFC 3339
+//   (2024-10-10T12:57:34.250+02:00), and what a default stream writes for
+//   years -999 to -1 (00-1:01:01T12:00:00), so everything operator<< writes
+//   on a default stream for a year that fits an int reads back.
+// - Without exceptions (-fno-exceptions) the three throwing points, the
+//   string constructor, fields() and to_time_point, call std::abort();
+//   everything else reports as it does with them.
 
 #ifndef DATETIME_DATETIME_HPP
 #define DATETIME_DATETIME_HPP
 
+#include <chrono>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <iomanip>
 #include <ios>
+#include <istream>
 #include <locale>
 #include <ostream>
+#include <ratio>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
+#include <type_traits>
+
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#define DATETIME_DETAIL_EXCEPTIONS 1
+#define DATETIME_DETAIL_THROW(error) throw error
+#else
+#define DATETIME_DETAIL_EXCEPTIONS 0
+#define DATETIME_DETAIL_THROW(error) std::abort()
+#endif
+#if __cplusplus >= 201402L
+#define DATETIME_DETAIL_CONSTEXPR14 constexpr
+#else
+#define DATETIME_DETAIL_CONSTEXPR14 inline
+#endif
 
 namespace datetime_detail {
 
-// Floor of a / b for b > 0; the built-in division truncates toward zero.
-inline std::int64_t floor_div(std::int64_t a, std::int64_t b) { return (a >= 0 ? a : a - (b - 1)) / b; }
+// ---------------------------------------------------------------------------
+// Calendar arithmetic: day numbers from calendar fields and back.
+
+// Floor of a / b for b > 0, for every a; the built-in division truncates
+// toward zero.
+inline std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
 // Day number of year/month/day, for every int argument.
 //
@@ -141,25 +183,44 @@ inline civil civil_from_days(std::int64_t n) {
     return date;
 }
 
-struct instant {
-    bool valid;        // false: NaN, an infinity or 2^52 days or more
-    std::int64_t day;  // day number of the civil day
-    int second;        // 0..86399 since its midnight
+// Days in a month from 1 to 12, from the calendar itself: month 13 carries
+// to January of the next year.
+inline std::int64_t days_in_month(int year, int month) {
+    return days_from_civil(year, month + 1, 1) - days_from_civil(year, month, 1);
+}
+
+// The time of day as a fraction of a day counted from noon: (hours - 12) / 24
+// plus minutes / 1440, then seconds / 86400, each term rounded once. The
+// hours are shifted to noon before the division, so 12:00:00 is exactly 0.0,
+// and in double, so that no int hour can overflow.
+inline double time_of_day(int hours, int minutes, int seconds) {
+    return ((static_cast<double>(hours) - 12.0) / 24.0 + minutes / 1440.0) + seconds / 86400.0;
+}
+
+// ---------------------------------------------------------------------------
+// The instant: a stored Julian date split exactly into its civil day and time
+// of day, and rounded from there to seconds or to the ticks of a
+// std::chrono duration. Printing, fields() and to_time_point all start here.
+
+struct exact_time {
+    bool valid;           // false: NaN, an infinity or 2^52 days or more
+    std::int64_t day;     // day number of the civil day, |day| <= 2^52
+    std::int64_t second;  // whole seconds since its midnight, [0, 86399]
+    std::uint64_t rest;   // plus rest / 2^shift of a second, [0, 1)
+    unsigned shift;       // [0, 63]
 };
 
-// Splits a Julian date into the civil day it falls on and the second of that
-// day that its exact value rounds to, a half second up; a time that rounds
-// to a full day is the next day's second 0.
+// The day and time of day of a Julian date, with nothing rounded.
 //
 // The work is done on the double's bits, in integers, so it is exact for
 // every value and no compiler flag can change it: |jd| is m / 2^n with m
 // below 2^53. The seconds past the noon of the whole day are the fraction
-// times 86400 = 675 * 2^7, so that fraction * 675 (below 2^63) shifted by
-// n - 7 bits is the exact count of seconds and the bits shifted out are the
+// times 86400 = 675 * 2^7, so fraction * 675 (below 2^63) shifted right by
+// n - 7 bits is the count of whole seconds and the bits shifted out are the
 // part of a second. Validity comes from the exponent field alone, for the
 // same reason: a NaN test can be optimised away under -ffinite-math-only.
-inline instant split(double jd) {
-    instant result = {false, 0, 0};
+inline exact_time split_exact(double jd) {
+    exact_time result = {false, 0, 0, 0, 0};
     std::uint64_t bits = 0;
     std::memcpy(&bits, &jd, sizeof bits);
     const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
@@ -175,35 +236,175 @@ inline instant split(double jd) {
     const std::uint64_t whole = n < 53u ? m >> n : 0;               // whole days, below 2^52
     std::uint64_t fraction = n < 53u ? m & ((1ull << n) - 1u) : m;  // of a day, in units of 2^-n; below 2^53
     if (n > 70u) {
-        fraction = 0;  // below 2^-18 of a day, a third of a second: rounds to 0
+        fraction = 0;  // below 2^-18 of a day, a third of a second
         n = 70u;
     }
-    const std::uint64_t p = fraction * 675u;                      // seconds in units of 2^(7 - n), below 2^63
-    const unsigned shift = n > 7u ? n - 7u : 0u;                  // [0, 63]
-    std::uint64_t seconds = n > 7u ? p >> shift : p << (7u - n);  // [0, 86399] whole seconds
+    const std::uint64_t p = fraction * 675u;                           // seconds in units of 2^(7 - n), below 2^63
+    const unsigned shift = n > 7u ? n - 7u : 0u;                       // [0, 63]
+    const std::uint64_t seconds = n > 7u ? p >> shift : p << (7u - n);  // [0, 86399]
     const std::uint64_t one = 1ull << shift;
-    const std::uint64_t rest = p & (one - 1u);  // the part of a second is rest / one
-    const bool negative = (bits >> 63) != 0;
-    // Half up: a positive magnitude rounds up from a half, a negative one only past it.
-    seconds += (negative ? 2 * rest > one : 2 * rest >= one) ? 1u : 0u;  // [0, 86400]
+    std::uint64_t rest = p & (one - 1u);
     std::int64_t day = static_cast<std::int64_t>(whole);
-    std::int64_t s = 43200 + static_cast<std::int64_t>(seconds);  // since midnight, [43200, 129600]
-    if (negative) {
+    std::int64_t second = 43200 + static_cast<std::int64_t>(seconds);  // since midnight, [43200, 129599]
+    if ((bits >> 63) != 0) {
+        // Noon minus the magnitude's time, as a whole second and a rest >= 0.
         day = -day;
-        s = 43200 - static_cast<std::int64_t>(seconds);  // [-43200, 43200]
+        second = 43200 - static_cast<std::int64_t>(seconds) - (rest != 0 ? 1 : 0);  // [-43200, 43200]
+        rest = rest != 0 ? one - rest : 0;
     }
-    if (s >= 86400) {
+    if (second >= 86400) {
         ++day;
-        s -= 86400;
-    } else if (s < 0) {
+        second -= 86400;
+    } else if (second < 0) {
         --day;
-        s += 86400;
+        second += 86400;
     }
     result.valid = true;
     result.day = day;
-    result.second = static_cast<int>(s);
+    result.second = second;
+    result.rest = rest;
+    result.shift = shift;
     return result;
 }
+
+// True when the part of a second is a half or more: a half rounds up.
+inline bool rounds_up(const exact_time& t) { return 2 * t.rest >= 1ull << t.shift; }
+
+struct instant {
+    bool valid;        // false: NaN, an infinity or 2^52 days or more
+    std::int64_t day;  // day number of the civil day
+    int second;        // 0..86399 since its midnight
+};
+
+// The civil day and the second of that day that a Julian date's exact value
+// rounds to, a half second up; a time that rounds to a full day is the next
+// day's second 0.
+inline instant split(double jd) {
+    const exact_time t = split_exact(jd);
+    instant result = {t.valid, t.day, static_cast<int>(t.second)};
+    if (t.valid && rounds_up(t) && ++result.second == 86400) {
+        ++result.day;
+        result.second = 0;
+    }
+    return result;
+}
+
+// The high and low 64 bits of a * b.
+inline void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
+    const std::uint64_t a0 = a & 0xffffffffu;
+    const std::uint64_t a1 = a >> 32;
+    const std::uint64_t b0 = b & 0xffffffffu;
+    const std::uint64_t b1 = b >> 32;
+    const std::uint64_t middle = (a0 * b0 >> 32) + (a0 * b1 & 0xffffffffu) + (a1 * b0 & 0xffffffffu);  // < 3 * 2^32
+    low = middle << 32 | (a0 * b0 & 0xffffffffu);
+    high = a1 * b1 + (a0 * b1 >> 32) + (a1 * b0 >> 32) + (middle >> 32);
+}
+
+// The ticks of Period since 1970-01-01T00:00:00 (Julian date 2440587.5) that
+// t rounds to, a half tick up, as printing rounds a half second; false when
+// they do not fit 64 bits. A period is a second divided by a whole number
+// (ticks of a second or finer) or a whole number of seconds.
+template <class Period>
+bool ticks_since_epoch(const exact_time& t, std::int64_t& ticks) {
+    static_assert(Period::num == 1 || Period::den == 1, "a period of 1/N or N seconds");
+    const std::int64_t limit = 9223372036854775807;
+    const std::int64_t days = t.day - 2440588;  // [-2^52 - 2440588, 2^52 - 2440588]
+    if (Period::num == 1) {
+        static_assert(Period::den <= 9223372036854775807 / 86400, "ticks of a day fit 64 bits");
+        const std::int64_t per_second = Period::den;
+        const std::int64_t per_day = 86400 * per_second;
+        // rest / 2^shift of a second in ticks, rounded: below per_second.
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        multiply(t.rest, static_cast<std::uint64_t>(per_second), high, low);
+        std::uint64_t part = 0;
+        if (t.shift != 0) {
+            part = (high << (64u - t.shift) | low >> t.shift) + ((low >> (t.shift - 1u) & 1u) != 0 ? 1u : 0u);
+        }
+        if (days > (limit - per_day) / per_day || days < -(limit - per_day) / per_day) {
+            return false;
+        }
+        ticks = days * per_day + t.second * per_second + static_cast<std::int64_t>(part);
+        return true;
+    }
+    // A tick of b seconds: days * 86400 / b = days * k / b' in lowest terms;
+    // the whole ticks of days * k / b' and the seconds left over, x, below
+    // b + 86400, then (x + part) / b rounded half up, which goes up a tick
+    // where 2x + b is one short of a multiple of 2b and part is a half or more.
+    typedef std::ratio_divide<std::ratio<86400>, Period> per_day;
+    const std::int64_t b = Period::num;
+    const std::int64_t k = per_day::num;
+    const std::int64_t g = 86400 / k;  // seconds per unit of days * k
+    if (days > limit / k || days < -limit / k) {
+        return false;
+    }
+    const std::int64_t whole = floor_div(days * k, per_day::den);
+    const std::int64_t x = (days * k - whole * per_day::den) * g + t.second;
+    const std::int64_t y = 2 * x + b;
+    ticks = whole + y / (2 * b) + (y % (2 * b) == 2 * b - 1 && rounds_up(t) ? 1 : 0);
+    return true;
+}
+
+// The double nearest to whole + k / den, ties to even, for 0 <= k < den <
+// 2^48 and |whole| < 2^53: the 53 significant bits are worked out by long
+// division, 15 bits a step so that rem << 15 stays below 2^63.
+inline double nearest(std::int64_t whole, std::uint64_t k, std::uint64_t den) {
+    const bool negative = whole < 0;
+    std::uint64_t w = negative ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+    if (negative && k != 0) {
+        --w;  // -(w + k / den) = -((w - 1) + (den - k) / den)
+        k = den - k;
+    }
+    if (w == 0 && k == 0) {
+        return 0.0;
+    }
+    unsigned q = 53;  // the magnitude times 2^q lies in [2^52, 2^53)
+    for (std::uint64_t v = w; v != 0; v >>= 1) {
+        --q;
+    }
+    if (w == 0) {
+        for (q = 52; (k << (q - 52)) < den; ++q) {
+        }
+    }
+    std::uint64_t bits = 0;
+    std::uint64_t rem = k;
+    for (unsigned left = q; left > 0;) {
+        const unsigned step = left < 15u ? left : 15u;
+        rem <<= step;
+        bits = bits << step | rem / den;
+        rem %= den;
+        left -= step;
+    }
+    std::uint64_t m = (w << q) + bits;  // below 2^53
+    if (2 * rem > den || (2 * rem == den && (m & 1u) != 0)) {
+        ++m;
+    }
+    const double magnitude = std::ldexp(static_cast<double>(m), -static_cast<int>(q));
+    return negative ? -magnitude : magnitude;
+}
+
+// The Julian date nearest to `count` ticks of Period since the Unix epoch.
+// A tick is A / B days in lowest terms; count * A / B + 2440587.5 is taken
+// apart into a whole number and k / 2B before the one rounding.
+template <class Period>
+double julian_date_from_ticks(std::int64_t count) {
+    typedef std::ratio_divide<Period, std::ratio<86400>> days_per_tick;
+    const std::int64_t a = days_per_tick::num;
+    const std::int64_t b = days_per_tick::den;
+    static_assert(days_per_tick::den < (1ll << 47) && days_per_tick::num < (1ll << 62) / days_per_tick::den,
+                  "ticks of a nanosecond or coarser");
+    const std::int64_t whole_ticks = floor_div(count, b);
+    if (whole_ticks > (1ll << 52) / a || whole_ticks < -(1ll << 52) / a) {  // 2^52 days or more: no day
+        return static_cast<double>(count) * static_cast<double>(a) / static_cast<double>(b) + 2440587.5;
+    }
+    const std::int64_t halves = 2 * (count - whole_ticks * b) * a + b;  // of the fraction, in units of 1 / 2b
+    return nearest(whole_ticks * a + 2440587 + halves / (2 * b), static_cast<std::uint64_t>(halves % (2 * b)),
+                   static_cast<std::uint64_t>(2 * b));
+}
+
+// ---------------------------------------------------------------------------
+// Text out: the text form, formatted into a buffer and written to a stream,
+// to chars, or padded for the std::format and fmt adapters.
 
 // The insertions that define the text form: width and fill before each
 // number, so that whatever the stream's flags do to an int, they do here.
@@ -242,13 +443,16 @@ inline void two_digits(char* out, std::uint32_t v) {
 
 // Writes the decimal text form so that it ends at end, and returns where it
 // begins: the year, of four characters or more (at most a minus sign and 14
-// digits below 2^52 days), then 15 more.
-inline char* format(char* end, const civil& date, int second) {
+// digits below 2^52 days), then 15 more. The date's fields are separated by
+// `separator`; '-' gives ISO 8601, which writes a year below 0 as a sign and
+// at least four digits (-0001) where the text form fills before the sign
+// (00-1).
+inline char* format(char* end, const civil& date, int second, char separator = ':') {
     const std::uint32_t s = static_cast<std::uint32_t>(second);
     char* const tail = end - 15;
-    tail[0] = ':';
+    tail[0] = separator;
     two_digits(tail + 1, static_cast<std::uint32_t>(date.month));
-    tail[3] = ':';
+    tail[3] = separator;
     two_digits(tail + 4, static_cast<std::uint32_t>(date.day));
     tail[6] = 'T';
     two_digits(tail + 7, s / 3600u);
@@ -268,11 +472,15 @@ inline char* format(char* end, const civil& date, int second) {
         *--p = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v != 0);
-    if (date.year < 0) {
+    const bool iso = separator == '-';
+    if (date.year < 0 && !iso) {
         *--p = '-';  // the fill goes before the sign, as under the default adjustment
     }
     while (tail - p < 4) {
         *--p = '0';
+    }
+    if (date.year < 0 && iso) {
+        *--p = '-';
     }
     return p;
 }
@@ -308,20 +516,27 @@ inline char* text(char* first, char* last, std::ios_base::fmtflags flags, const 
     return buffer.end();
 }
 
-// Hands text to the stream buffer. A stream buffer that throws is reported
-// as one insertion reports it: badbit, the exception going on only if
-// badbit is among the stream's exceptions(); then -1.
+#if DATETIME_DETAIL_EXCEPTIONS
+// Reports the exception being handled, which a stream buffer threw, as the
+// standard streams do: badbit, the exception going on only if badbit is
+// among the stream's exceptions().
+inline void report_buffer_exception(std::ios& stream) {
+    const std::exception_ptr error = std::current_exception();
+    try {
+        stream.setstate(std::ios_base::badbit);
+    } catch (const std::ios_base::failure&) {
+        std::rethrow_exception(error);
+    }
+}
+#endif
+
+// Hands text to the stream buffer; -1 where the buffer threw.
 inline std::streamsize put(std::ostream& os, const char* text, std::streamsize n) {
-#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#if DATETIME_DETAIL_EXCEPTIONS
     try {
         return os.rdbuf()->sputn(text, n);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        try {
-            os.setstate(std::ios_base::badbit);
-        } catch (const std::ios_base::failure&) {
-            std::rethrow_exception(error);
-        }
+        report_buffer_exception(os);
         return -1;
     }
 #else
@@ -353,10 +568,335 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second) {
     return os;
 }
 
-// Days in a month from 1 to 12, from the calendar itself: month 13 carries
-// to January of the next year.
-inline std::int64_t days_in_month(int year, int month) {
-    return days_from_civil(year, month + 1, 1) - days_from_civil(year, month, 1);
+// Writes the text form of a Julian date to [first, last) and returns one
+// past it, or nullptr, having written nothing, where it does not fit or the
+// value prints nothing.
+inline char* to_chars(char* first, char* last, double jd, char separator) {
+    const instant at = split(jd);
+    if (!at.valid) {
+        return nullptr;
+    }
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    const char* const begin = format(end, civil_from_days(at.day), at.second, separator);
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    if (last - first < static_cast<std::ptrdiff_t>(n)) {
+        return nullptr;
+    }
+    std::memcpy(first, begin, n);
+    return first + n;
+}
+
+// A std::format or fmt format spec for a Datetime: [[fill]align][width][iso].
+struct format_spec {
+    char fill;
+    char align;  // '<' (the default, as for strings), '>' or '^'
+    std::size_t width;
+    bool iso;
+};
+
+DATETIME_DETAIL_CONSTEXPR14 bool is_align(char c) { return c == '<' || c == '>' || c == '^'; }
+
+// Reads a format spec from [first, last), up to its closing '}' or the end,
+// and returns where it stopped, or nullptr for a spec that is not one.
+// constexpr from C++14, so that the adapters check specs at compile time.
+DATETIME_DETAIL_CONSTEXPR14 const char* read_format_spec(const char* first, const char* last, format_spec& spec) {
+    spec.fill = ' ';
+    spec.align = '<';
+    spec.width = 0;
+    spec.iso = false;
+    const char* p = first;
+    if (last - p >= 2 && is_align(p[1]) && p[0] != '{' && p[0] != '}') {
+        spec.fill = p[0];
+        spec.align = p[1];
+        p += 2;
+    } else if (p != last && is_align(*p)) {
+        spec.align = *p++;
+    }
+    if (p != last && *p == '0') {
+        return nullptr;  // zero padding is for numbers
+    }
+    for (; p != last && *p >= '0' && *p <= '9'; ++p) {
+        spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
+        if (spec.width > 4096) {
+            return nullptr;
+        }
+    }
+    if (last - p >= 3 && p[0] == 'i' && p[1] == 's' && p[2] == 'o') {
+        spec.iso = true;
+        p += 3;
+    }
+    return p == last || *p == '}' ? p : nullptr;
+}
+
+// Writes the text of a Datetime padded as spec asks; text is empty for a
+// value that prints nothing.
+template <class Out>
+Out write_padded(Out out, const char* text, std::size_t n, const format_spec& spec) {
+    const std::size_t pad = spec.width > n ? spec.width - n : 0;
+    const std::size_t before = spec.align == '>' ? pad : spec.align == '^' ? pad / 2 : 0;
+    for (std::size_t i = 0; i < before; ++i) {
+        *out++ = spec.fill;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        *out++ = text[i];
+    }
+    for (std::size_t i = before; i < pad; ++i) {
+        *out++ = spec.fill;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Text in: one reader for the string constructor, from_chars and operator>>,
+// over a source of characters that it takes one at a time and never reads
+// past, so that a stream gives up only the characters of the value.
+
+// Characters of [first, last).
+class char_source {
+public:
+    char_source(const char* first, const char* last) : p_(first), last_(last) {}
+    int peek() const { return p_ == last_ ? -1 : static_cast<unsigned char>(*p_); }
+    void next() { ++p_; }
+    const char* position() const { return p_; }
+    bool at_end() const { return p_ == last_; }
+
+private:
+    const char* p_;
+    const char* last_;
+};
+
+// Characters of a stream buffer; remembers reaching its end.
+class stream_source {
+public:
+    explicit stream_source(std::streambuf& buffer) : buffer_(buffer) {}
+    int peek() {
+        typedef std::char_traits<char> traits;
+        const traits::int_type c = buffer_.sgetc();
+        if (traits::eq_int_type(c, traits::eof())) {
+            reached_end_ = true;
+            return -1;
+        }
+        return static_cast<unsigned char>(traits::to_char_type(c));
+    }
+    void next() { buffer_.sbumpc(); }
+    bool reached_end() const { return reached_end_; }
+
+private:
+    std::streambuf& buffer_;
+    bool reached_end_ = false;
+};
+
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+struct parsed {
+    int year, month, day, hour, minute, second;
+    bool has_time;
+    double fraction;  // of a second, [0, 1)
+    bool has_zone;
+    int offset;  // minutes east of the zero meridian
+};
+
+template <class Source>
+bool take(Source& in, char c) {
+    if (in.peek() != static_cast<unsigned char>(c)) {
+        return false;
+    }
+    in.next();
+    return true;
+}
+
+template <class Source>
+bool two_digits(Source& in, int& value) {
+    const int tens = in.peek();
+    if (!is_digit(tens)) {
+        return false;
+    }
+    in.next();
+    const int ones = in.peek();
+    if (!is_digit(ones)) {
+        return false;
+    }
+    in.next();
+    value = (tens - '0') * 10 + (ones - '0');
+    return true;
+}
+
+// A year: an optional sign and at least four digits, within the range of
+// int; or, for -999 to -1, the four characters a default stream writes
+// with the fill before the sign (00-1, 0-44, -123), followed by ':'.
+template <class Source>
+const char* read_year(Source& in, int& year) {
+    const int sign = in.peek();
+    if (sign == '-' || sign == '+') {
+        in.next();
+    }
+    const int first = in.peek();
+    std::int64_t magnitude = 0;
+    int digits = 0;
+    for (int c = first; is_digit(c); c = in.peek()) {
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > 2147483648) {
+            return "year does not fit an int";
+        }
+        ++digits;
+        in.next();
+    }
+    const bool filled_sign = sign == '-' && digits == 3 && first != '0';          // -123
+    const bool filled_zeros = sign != '-' && sign != '+' && digits >= 1 && digits <= 2 && magnitude == 0;  // 00-1
+    if (filled_zeros && take(in, '-')) {
+        const int lead = in.peek();
+        int more = 0;
+        for (int c = lead; is_digit(c) && digits + 1 + more < 4; c = in.peek()) {
+            magnitude = magnitude * 10 + (c - '0');
+            ++more;
+            in.next();
+        }
+        if (digits + 1 + more != 4 || lead == '0' || in.peek() != ':') {
+            return "year needs at least four digits";
+        }
+        year = static_cast<int>(-magnitude);
+        return nullptr;
+    }
+    if (digits < 4 && !(filled_sign && in.peek() == ':')) {
+        return "year needs at least four digits";
+    }
+    const std::int64_t value = sign == '-' ? -magnitude : magnitude;
+    if (value > 2147483647) {
+        return "year does not fit an int";
+    }
+    year = static_cast<int>(value);
+    return nullptr;
+}
+
+// Reads [+-]YYYY:MM:DD or [+-]YYYY-MM-DD, then optionally T (or t) and
+// HH:MM:SS, a fraction of a second of any length and Z, z or an offset
+// +HH:MM or -HH:MM; returns the reason where the text is not that. A tail
+// once started must be complete. The fields are checked by check().
+template <class Source>
+const char* read(Source& in, parsed& f) {
+    f.hour = 12;
+    f.minute = 0;
+    f.second = 0;
+    f.has_time = false;
+    f.fraction = 0;
+    f.has_zone = false;
+    f.offset = 0;
+    if (const char* why = read_year(in, f.year)) {
+        return why;
+    }
+    const int separator = in.peek();
+    if (separator != ':' && separator != '-') {
+        return "expected ':' or '-' after the year";
+    }
+    in.next();
+    if (!two_digits(in, f.month)) {
+        return "month must be two digits";
+    }
+    if (!take(in, static_cast<char>(separator))) {
+        return "expected the year's separator after the month";
+    }
+    if (!two_digits(in, f.day)) {
+        return "day must be two digits";
+    }
+    if (!take(in, 'T') && !take(in, 't')) {
+        return nullptr;
+    }
+    f.has_time = true;
+    if (!two_digits(in, f.hour)) {
+        return "hours must be two digits";
+    }
+    if (!take(in, ':')) {
+        return "expected ':' after the hours";
+    }
+    if (!two_digits(in, f.minute)) {
+        return "minutes must be two digits";
+    }
+    if (!take(in, ':')) {
+        return "expected ':' after the minutes";
+    }
+    if (!two_digits(in, f.second)) {
+        return "seconds must be two digits";
+    }
+    if (take(in, '.')) {
+        // The first 18 digits are kept, below 10^18 and exact in 64 bits;
+        // later ones are below the double's resolution.
+        std::uint64_t digits = 0;
+        std::uint64_t scale = 1;
+        int count = 0;
+        for (int c = in.peek(); is_digit(c); c = in.peek(), ++count) {
+            if (count < 18) {
+                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+                scale *= 10;
+            }
+            in.next();
+        }
+        if (count == 0) {
+            return "fraction of a second needs a digit after the '.'";
+        }
+        f.fraction = static_cast<double>(digits) / static_cast<double>(scale);
+    }
+    if (take(in, 'Z') || take(in, 'z')) {
+        f.has_zone = true;
+        return nullptr;
+    }
+    const int sign = in.peek();
+    if (sign == '+' || sign == '-') {
+        in.next();
+        f.has_zone = true;
+        int hours = 0;
+        int minutes = 0;
+        if (!two_digits(in, hours) || !take(in, ':') || !two_digits(in, minutes)) {
+            return "offset must be +HH:MM or -HH:MM";
+        }
+        if (hours > 23 || minutes > 59) {
+            return "offset must be within 23:59 of the zero meridian";
+        }
+        f.offset = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
+    }
+    return nullptr;
+}
+
+// The reason the fields read are not an instant, or nullptr.
+inline const char* check(const parsed& f) {
+    if (f.month < 1 || f.month > 12) {
+        return "month must be 01 to 12";
+    }
+    if (f.day < 1 || f.day > days_in_month(f.year, f.month)) {
+        return "day is not in the month";
+    }
+    if (f.hour > 23) {
+        return "hours must be 00 to 23";
+    }
+    if (f.minute > 59) {
+        return "minutes must be 00 to 59";
+    }
+    if (f.second == 60) {
+        return "leap second 60 cannot be represented";
+    }
+    if (f.second > 59) {
+        return "seconds must be 00 to 59";
+    }
+    return nullptr;
+}
+
+// The Julian date of checked fields. Without a fraction it is the six-field
+// constructor's value bit for bit (or the three-field one's for a date
+// alone), an offset being taken off the fields first, so that 14:57:34+02:00
+// equals 12:57:34Z; with a fraction, the day number plus the seconds from
+// noon over 86400, within half an ulp or so of the instant.
+inline double julian_date_of(const parsed& f) {
+    if (!f.has_time) {
+        return static_cast<double>(days_from_civil(f.year, f.month, f.day));
+    }
+    int t = f.hour * 3600 + f.minute * 60 + f.second - f.offset * 60;  // (-86400, 172800)
+    const int carry = t < 0 ? -1 : t >= 86400 ? 1 : 0;
+    t -= carry * 86400;
+    const double day = static_cast<double>(days_from_civil(f.year, f.month, f.day + carry));
+    if (f.fraction == 0) {
+        return day + time_of_day(t / 3600, t / 60 % 60, t % 60);
+    }
+    return day + (static_cast<double>(t - 43200) + f.fraction) / 86400.0;
 }
 
 // The text in double quotes, with bytes outside printable ASCII, '"' and '\\'
@@ -378,116 +918,24 @@ inline std::string quote(const std::string& text) {
     return quoted + '"';
 }
 
-[[noreturn]] inline void reject(const std::string& text, const char* why) {
-    throw std::invalid_argument("Datetime: " + quote(text) + ": " + why);
-}
-
-// Reads text from the front, throwing std::invalid_argument with the reason
-// given at the first thing that is not there. Never reads past the end.
-class reader {
-public:
-    explicit reader(const std::string& text) : text_(text) {}
-
-    bool at_end() const { return i_ == text_.size(); }
-
-    [[noreturn]] void fail(const char* why) const { reject(text_, why); }
-
-    void expect(char c, const char* why) {
-        if (at_end() || text_[i_] != c) {
-            fail(why);
-        }
-        ++i_;
+// Reads the whole of text, throwing std::invalid_argument that quotes it and
+// says what is wrong.
+inline double julian_date_of_text(const std::string& text) {
+    char_source in(text.data(), text.data() + text.size());
+    parsed f;
+    const char* why = read(in, f);
+    if (why == nullptr && !in.at_end()) {
+        why = f.has_zone   ? "unexpected text after the offset"
+              : f.has_time ? "unexpected text after the seconds"
+                           : "expected 'T' or the end after the day";
     }
-
-    char either(char a, char b, const char* why) {
-        if (at_end() || (text_[i_] != a && text_[i_] != b)) {
-            fail(why);
-        }
-        return text_[i_++];
+    if (why == nullptr) {
+        why = check(f);
     }
-
-    int two_digits(const char* why) {
-        if (text_.size() - i_ < 2 || !digit(i_) || !digit(i_ + 1)) {
-            fail(why);
-        }
-        i_ += 2;
-        return (text_[i_ - 2] - '0') * 10 + (text_[i_ - 1] - '0');
+    if (why != nullptr) {
+        DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: " + quote(text) + ": " + why));
     }
-
-    // An optional sign and at least four digits, within the range of int.
-    int year() {
-        const bool negative = !at_end() && text_[i_] == '-';
-        if (!at_end() && (text_[i_] == '-' || text_[i_] == '+')) {
-            ++i_;
-        }
-        const std::size_t first = i_;
-        std::int64_t magnitude = 0;
-        for (; !at_end() && digit(i_); ++i_) {
-            magnitude = magnitude * 10 + (text_[i_] - '0');
-            if (magnitude > 2147483648) {
-                fail("year does not fit an int");
-            }
-        }
-        if (i_ - first < 4) {
-            fail("year needs at least four digits");
-        }
-        const std::int64_t value = negative ? -magnitude : magnitude;
-        if (value > 2147483647) {
-            fail("year does not fit an int");
-        }
-        return static_cast<int>(value);
-    }
-
-private:
-    bool digit(std::size_t i) const { return text_[i] >= '0' && text_[i] <= '9'; }
-
-    const std::string& text_;
-    std::size_t i_ = 0;
-};
-
-struct fields {
-    int year, month, day, hour, minute, second;
-    bool has_time;
-};
-
-// Reads [+-]YYYY:MM:DD or [+-]YYYY-MM-DD, optionally followed by THH:MM:SS,
-// the whole text and nothing else, and checks that it names a real instant.
-inline fields parse(const std::string& text) {
-    reader in(text);
-    fields f = {0, 0, 0, 12, 0, 0, false};
-    f.year = in.year();
-    const char separator = in.either(':', '-', "expected ':' or '-' after the year");
-    f.month = in.two_digits("month must be two digits");
-    in.expect(separator, "expected the year's separator after the month");
-    f.day = in.two_digits("day must be two digits");
-    if (!in.at_end()) {
-        f.has_time = true;
-        in.expect('T', "expected 'T' or the end after the day");
-        f.hour = in.two_digits("hours must be two digits");
-        in.expect(':', "expected ':' after the hours");
-        f.minute = in.two_digits("minutes must be two digits");
-        in.expect(':', "expected ':' after the minutes");
-        f.second = in.two_digits("seconds must be two digits");
-        if (!in.at_end()) {
-            in.fail("unexpected text after the seconds");
-        }
-    }
-    if (f.month < 1 || f.month > 12) {
-        in.fail("month must be 01 to 12");
-    }
-    if (f.day < 1 || f.day > days_in_month(f.year, f.month)) {
-        in.fail("day is not in the month");
-    }
-    if (f.hour > 23) {
-        in.fail("hours must be 00 to 23");
-    }
-    if (f.minute > 59) {
-        in.fail("minutes must be 00 to 59");
-    }
-    if (f.second > 59) {
-        in.fail("seconds must be 00 to 59");
-    }
-    return f;
+    return julian_date_of(f);
 }
 
 }  // namespace datetime_detail
@@ -503,16 +951,13 @@ class Datetime {
         julian_days = static_cast<double>(datetime_detail::days_from_civil(year, month, days));
     }
 
-    // The day number plus the time of day as a fraction counted from noon:
-    // (hours - 12) / 24 plus minutes / 1440, then seconds / 86400, each term
-    // rounded once and their sum once more when added to the day number. The
-    // hours are shifted to noon before the division, so 12:00:00 adds exactly
-    // 0.0 and the value equals the date-only one bit for bit. The subtraction
-    // is done in double so that no int hour can overflow.
+    // The day number plus the time of day as a fraction counted from noon;
+    // 12:00:00 adds exactly 0.0, so the value equals the date-only one bit
+    // for bit.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order is the interface
     void init(int year, int month, int days, int hours, int minuts, int seconds) {
         init(year, month, days);
-        julian_days += ((static_cast<double>(hours) - 12.0) / 24.0 + minuts / 1440.0) + seconds / 86400.0;
+        julian_days += datetime_detail::time_of_day(hours, minuts, seconds);
     }
 
 public:
@@ -527,22 +972,22 @@ public:
         init(year, month, days, hours, minuts, seconds);
     }
 
-    // Reads "YYYY:MM:DDTHH:MM:SS", as operator<< writes it, and the ISO 8601
-    // extended form "YYYY-MM-DDTHH:MM:SS"; either date alone means noon. The
-    // year has an optional sign and at least four digits, every other field
-    // exactly two. Throws std::invalid_argument, quoting the text and saying
-    // what is wrong, for any other text, a date the calendar does not have,
-    // a time past 23:59:59, or a year that does not fit an int.
-    // Implicit and by value as the interface has it.
+    // Reads the whole text: "YYYY:MM:DDTHH:MM:SS" as operator<< writes it,
+    // the ISO 8601 extended form "YYYY-MM-DDTHH:MM:SS", RFC 3339 (a fraction
+    // of a second, Z or an offset, a lower-case t), and the text a default
+    // stream writes for years -999 to -1 ("00-1:01:01T12:00:00"); a date
+    // alone means noon. Throws std::invalid_argument, quoting the text and
+    // saying what is wrong, for any other text, a date the calendar does
+    // not have, a time past 23:59:59, a leap second or a year that does not
+    // fit an int. Implicit and by value as the interface has it.
     // cppcheck-suppress noExplicitConstructor
-    Datetime(std::string text) {  // NOLINT(google-explicit-constructor,performance-unnecessary-value-param)
-        const datetime_detail::fields f = datetime_detail::parse(text);
-        if (f.has_time) {
-            init(f.year, f.month, f.day, f.hour, f.minute, f.second);
-        } else {
-            init(f.year, f.month, f.day);
-        }
-    }
+    Datetime(std::string text)  // NOLINT(google-explicit-constructor,performance-unnecessary-value-param)
+        : julian_days(datetime_detail::julian_date_of_text(text)) {}
+
+    // A floating-point number of days would be truncated to whole days: use
+    // from_julian_date, or add a std::chrono duration.
+    template <class Float, typename std::enable_if<std::is_floating_point<Float>::value, int>::type = 0>
+    Datetime(Float) = delete;  // NOLINT(google-explicit-constructor)
 
     // Writes the value as YYYY:MM:DDTHH:MM:SS; see the promises above. The
     // interface takes a modifiable reference; the value is not changed.
@@ -556,8 +1001,7 @@ public:
             os.setstate(std::ios_base::failbit);
             return os;
         }
-        const datetime_detail::civil date = datetime_detail::civil_from_days(at.day);
-        return datetime_detail::write(os, date, at.second);
+        return datetime_detail::write(os, datetime_detail::civil_from_days(at.day), at.second);
     }
 
     Datetime& operator+=(const Datetime& r) {
@@ -579,6 +1023,184 @@ public:
         Datetime difference(*this);
         return difference -= r;
     }
+
+    // The stored number, the Julian date in days; and a value holding
+    // exactly the given one.
+    double julian_date() const { return julian_days; }
+
+    static Datetime from_julian_date(double julian_date) {
+        Datetime value(0);
+        value.julian_days = julian_date;
+        return value;
+    }
+
+    // Moves the value by a duration, converted to days as a double:
+    // d += std::chrono::minutes(90).
+    template <class Rep, class Period>
+    Datetime& operator+=(const std::chrono::duration<Rep, Period>& d) {
+        julian_days += std::chrono::duration_cast<std::chrono::duration<double, std::ratio<86400>>>(d).count();
+        return *this;
+    }
+
+    template <class Rep, class Period>
+    Datetime& operator-=(const std::chrono::duration<Rep, Period>& d) {
+        julian_days -= std::chrono::duration_cast<std::chrono::duration<double, std::ratio<86400>>>(d).count();
+        return *this;
+    }
+
+    template <class Rep, class Period>
+    Datetime operator+(const std::chrono::duration<Rep, Period>& d) const {
+        Datetime sum(*this);
+        return sum += d;
+    }
+
+    template <class Rep, class Period>
+    Datetime operator-(const std::chrono::duration<Rep, Period>& d) const {
+        Datetime difference(*this);
+        return difference -= d;
+    }
+
+    template <class Rep, class Period>
+    friend Datetime operator+(const std::chrono::duration<Rep, Period>& d, const Datetime& dt) {
+        return dt + d;
+    }
+
+    // The fields that operator<< prints, from the same rounding and carry.
+    struct Fields {
+        long long year;
+        int month, day, hour, minute, second;
+    };
+
+    // Throws std::out_of_range for a value that prints nothing: not finite,
+    // or 2^52 days or more.
+    Fields fields() const {
+        const datetime_detail::instant at = datetime_detail::split(julian_days);
+        if (!at.valid) {
+            DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value has no calendar date"));
+        }
+        const datetime_detail::civil date = datetime_detail::civil_from_days(at.day);
+        const Fields f = {date.year, date.month, date.day, at.second / 3600, at.second / 60 % 60, at.second % 60};
+        return f;
+    }
+
+    // Equality and order of the stored numbers.
+    friend bool operator==(const Datetime& a, const Datetime& b) { return a.julian_days == b.julian_days; }
+    friend bool operator!=(const Datetime& a, const Datetime& b) { return a.julian_days != b.julian_days; }
+    friend bool operator<(const Datetime& a, const Datetime& b) { return a.julian_days < b.julian_days; }
+    friend bool operator<=(const Datetime& a, const Datetime& b) { return a.julian_days <= b.julian_days; }
+    friend bool operator>(const Datetime& a, const Datetime& b) { return a.julian_days > b.julian_days; }
+    friend bool operator>=(const Datetime& a, const Datetime& b) { return a.julian_days >= b.julian_days; }
+
+    // The instant of a system_clock time point (the Unix epoch is Julian
+    // date 2440587.5): the nearest double, ties to even, for ticks of a
+    // nanosecond or coarser.
+    template <class Duration>
+    static Datetime from_time_point(const std::chrono::time_point<std::chrono::system_clock, Duration>& tp) {
+        static_assert(std::is_integral<typename Duration::rep>::value, "integer ticks");
+        return from_julian_date(datetime_detail::julian_date_from_ticks<typename Duration::period>(
+            static_cast<std::int64_t>(tp.time_since_epoch().count())));
+    }
+
+    // The nearest tick of Duration, a half tick up as printing rounds a half
+    // second, so to_time_point<std::chrono::seconds>() is the second that
+    // operator<< prints. The default is the platform's system_clock
+    // duration: nanoseconds on libstdc++, which hold only about +-292 years
+    // around 1970, microseconds on libc++. Throws std::out_of_range for a
+    // value that Duration cannot hold or that prints nothing.
+    template <class Duration = std::chrono::system_clock::duration>
+    std::chrono::time_point<std::chrono::system_clock, Duration> to_time_point() const {
+        typedef typename Duration::rep rep;
+        static_assert(std::is_integral<rep>::value, "integer ticks");
+        const datetime_detail::exact_time t = datetime_detail::split_exact(julian_days);
+        std::int64_t ticks = 0;
+        if (!t.valid || !datetime_detail::ticks_since_epoch<typename Duration::period>(t, ticks) ||
+            static_cast<std::int64_t>(static_cast<rep>(ticks)) != ticks || (ticks < 0 && !std::is_signed<rep>::value)) {
+            DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value does not fit the time point's duration"));
+        }
+        return std::chrono::time_point<std::chrono::system_clock, Duration>(Duration(static_cast<rep>(ticks)));
+    }
+
+    static Datetime now() { return from_time_point(std::chrono::system_clock::now()); }
+
+    // Reads one value as the string constructor does, after skipping white
+    // space under skipws, taking only the characters that continue it: a
+    // following ',' or space stays in the stream. Text that is not a value
+    // sets failbit and leaves `value` as it was; reaching the end of the
+    // input sets eofbit, as reading a number does.
+    friend std::istream& operator>>(std::istream& is, Datetime& value) {
+        const std::istream::sentry ok(is);
+        if (!ok) {
+            return is;
+        }
+        std::ios_base::iostate state = std::ios_base::goodbit;
+#if DATETIME_DETAIL_EXCEPTIONS
+        try {
+#endif
+            datetime_detail::stream_source in(*is.rdbuf());
+            datetime_detail::parsed f;
+            if (datetime_detail::read(in, f) == nullptr && datetime_detail::check(f) == nullptr) {
+                value.julian_days = datetime_detail::julian_date_of(f);
+            } else {
+                state |= std::ios_base::failbit;
+            }
+            if (in.reached_end()) {
+                state |= std::ios_base::eofbit;
+            }
+#if DATETIME_DETAIL_EXCEPTIONS
+        } catch (...) {
+            datetime_detail::report_buffer_exception(is);
+            return is;
+        }
+#endif
+        is.setstate(state);
+        return is;
+    }
 };
+
+// Writes the text form to [first, last) without allocating and returns one
+// past it; nullptr, having written nothing, where it does not fit or the
+// value prints nothing. 32 characters always suffice. The digits are
+// decimal, as a default stream writes them; a date_separator of '-' gives
+// ISO 8601, 2024-10-10T12:57:34, with a year below 0 as a sign and at least
+// four digits (-0001-01-01T12:00:00), which the reader takes back.
+inline char* to_chars(char* first, char* last, const Datetime& value, char date_separator = ':') {
+    return datetime_detail::to_chars(first, last, value.julian_date(), date_separator);
+}
+
+// The same as a string; empty for a value that prints nothing.
+inline std::string to_string(const Datetime& value, char date_separator = ':') {
+    char buffer[32];
+    const char* const end = to_chars(buffer, buffer + sizeof buffer, value, date_separator);
+    return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+// Reads one value at first without allocating and returns one past it, or
+// nullptr with `value` unchanged where the text there is not a value (a
+// tail once started, such as "T" or "+02", must be complete). A pointer
+// rather than std::from_chars_result, which C++11 does not have.
+inline const char* from_chars(const char* first, const char* last, Datetime& value) {
+    datetime_detail::char_source in(first, last);
+    datetime_detail::parsed f;
+    if (datetime_detail::read(in, f) != nullptr || datetime_detail::check(f) != nullptr) {
+        return nullptr;
+    }
+    value = Datetime::from_julian_date(datetime_detail::julian_date_of(f));
+    return in.position();
+}
+
+// Equal values hash equally, 0.0 and -0.0 among them.
+namespace std {
+template <>
+struct hash<Datetime> {
+    std::size_t operator()(const Datetime& value) const noexcept {
+        const double jd = value.julian_date();
+        return std::hash<double>()(jd == 0 ? 0.0 : jd);
+    }
+};
+}  // namespace std
+
+#undef DATETIME_DETAIL_EXCEPTIONS
+#undef DATETIME_DETAIL_THROW
+#undef DATETIME_DETAIL_CONSTEXPR14
 
 #endif  // DATETIME_DATETIME_HPP
