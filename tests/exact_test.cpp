@@ -46,12 +46,18 @@ std::string expected_text(double v) {
 std::string check_around(double v, int ulps, Printer& print) {
     double down = v;
     double up = v;
+    const auto wrong = [&](double x) {
+        if (print(holding(x)) == expected_text(x)) {
+            return std::string();
+        }
+        char hex[64];
+        std::snprintf(hex, sizeof hex, "%a", x);
+        return std::string(hex) + " prints " + std::string(print(holding(x))) + ", not " + expected_text(x);
+    };
     for (int i = 0; i <= ulps; ++i) {
-        for (const double x : {down, up}) {
-            if (print(holding(x)) != expected_text(x)) {
-                char hex[64];
-                std::snprintf(hex, sizeof hex, "%a", x);
-                return std::string(hex) + " prints " + std::string(print(holding(x))) + ", not " + expected_text(x);
+        for (const std::string& failure : {wrong(down), wrong(up)}) {
+            if (!failure.empty()) {
+                return failure;
             }
         }
         down = std::nextafter(down, -INFINITY);

@@ -131,20 +131,18 @@ private:
     std::string slow_;
 };
 
-// Runs check(first, last) on slices of [first, last) in parallel; each call
-// returns "" or a description of its first failure. Returns the first
-// failure of the lowest slice, or "".
 // "" where the fast and the general day-number paths agree on year y, for
 // months 0 to 13 (those outside 1..12 take the general path) and days 1 and
 // 31; else the year and month where they differ.
 inline std::string fast_and_general_disagree(std::int64_t y) {
     const int year = static_cast<int>(y);
     for (int month = 0; month <= 13; ++month) {
-        for (const int day : {1, 31}) {
-            if (datetime_detail::days_from_civil(year, month, day) !=
-                datetime_detail::days_from_civil_general(year, month, day)) {
-                return std::to_string(y) + "-" + std::to_string(month);
-            }
+        const auto differs = [&](int day) {
+            return datetime_detail::days_from_civil(year, month, day) !=
+                   datetime_detail::days_from_civil_general(year, month, day);
+        };
+        if (differs(1) || differs(31)) {
+            return std::to_string(y) + "-" + std::to_string(month);
         }
     }
     return "";
@@ -160,6 +158,9 @@ inline std::int64_t usable_cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Runs check(first, last) on slices of [first, last) in parallel; each call
+// returns "" or a description of its first failure. Returns the first
+// failure of the lowest slice, or "".
 template <class Check>
 std::string in_parallel(std::int64_t first, std::int64_t last, Check check) {
     const std::int64_t threads = usable_cores();

@@ -269,9 +269,7 @@ TEST(Routes, LeftAdjustmentAndGroupingLocalesPrintTheDefaultText) {
         for (const Datetime& value : values) {
             const std::string_view expected = plain(value);
             ASSERT_EQ(print(value), expected);
-            if (expected.front() != '-' && expected.find('-') == std::string_view::npos) {
-                ASSERT_EQ(text(Datetime(std::string(expected))), expected);
-            }
+            ASSERT_EQ(text(Datetime(std::string(expected))), expected);
         }
     }
 }

@@ -239,8 +239,8 @@ inline exact_time split_exact(double jd) {
         fraction = 0;  // below 2^-18 of a day, a third of a second
         n = 70u;
     }
-    const std::uint64_t p = fraction * 675u;                           // seconds in units of 2^(7 - n), below 2^63
-    const unsigned shift = n > 7u ? n - 7u : 0u;                       // [0, 63]
+    const std::uint64_t p = fraction * 675u;                            // seconds in units of 2^(7 - n), below 2^63
+    const unsigned shift = n > 7u ? n - 7u : 0u;                        // [0, 63]
     const std::uint64_t seconds = n > 7u ? p >> shift : p << (7u - n);  // [0, 86399]
     const std::uint64_t one = 1ull << shift;
     std::uint64_t rest = p & (one - 1u);
@@ -290,6 +290,7 @@ inline instant split(double jd) {
 }
 
 // The high and low 64 bits of a * b.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a * b commutes; the results are named
 inline void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
     const std::uint64_t a0 = a & 0xffffffffu;
     const std::uint64_t a1 = a >> 32;
@@ -348,6 +349,7 @@ bool ticks_since_epoch(const exact_time& t, std::int64_t& ticks) {
 // The double nearest to whole + k / den, ties to even, for 0 <= k < den <
 // 2^48 and |whole| < 2^53: the 53 significant bits are worked out by long
 // division, 15 bits a step so that rem << 15 stays below 2^63.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): whole + k / den, in the order written
 inline double nearest(std::int64_t whole, std::uint64_t k, std::uint64_t den) {
     const bool negative = whole < 0;
     std::uint64_t w = negative ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
@@ -447,6 +449,7 @@ inline void two_digits(char* out, std::uint32_t v) {
 // `separator`; '-' gives ISO 8601, which writes a year below 0 as a sign and
 // at least four digits (-0001) where the text form fills before the sign
 // (00-1).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the separator has a default, the second none
 inline char* format(char* end, const civil& date, int second, char separator = ':') {
     const std::uint32_t s = static_cast<std::uint32_t>(second);
     char* const tail = end - 15;
@@ -571,7 +574,8 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second) {
 // Writes the text form of a Julian date to [first, last) and returns one
 // past it, or nullptr, having written nothing, where it does not fit or the
 // value prints nothing.
-inline char* to_chars(char* first, char* last, double jd, char separator) {
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then separator
+inline char* to_chars(char* first, const char* last, double jd, char separator) {
     const instant at = split(jd);
     if (!at.valid) {
         return nullptr;
@@ -742,7 +746,7 @@ const char* read_year(Source& in, int& year) {
         ++digits;
         in.next();
     }
-    const bool filled_sign = sign == '-' && digits == 3 && first != '0';          // -123
+    const bool filled_sign = sign == '-' && digits == 3 && first != '0';                                   // -123
     const bool filled_zeros = sign != '-' && sign != '+' && digits >= 1 && digits <= 2 && magnitude == 0;  // 00-1
     if (filled_zeros && take(in, '-')) {
         const int lead = in.peek();
@@ -769,19 +773,72 @@ const char* read_year(Source& in, int& year) {
     return nullptr;
 }
 
+// HH:MM:SS after the 'T'.
+template <class Source>
+const char* read_time(Source& in, parsed& f) {
+    if (!two_digits(in, f.hour)) {
+        return "hours must be two digits";
+    }
+    if (!take(in, ':')) {
+        return "expected ':' after the hours";
+    }
+    if (!two_digits(in, f.minute)) {
+        return "minutes must be two digits";
+    }
+    if (!take(in, ':')) {
+        return "expected ':' after the minutes";
+    }
+    if (!two_digits(in, f.second)) {
+        return "seconds must be two digits";
+    }
+    return nullptr;
+}
+
+// The digits of a fraction of a second after the '.'. The first 18 are
+// kept, below 10^18 and so exact in 64 bits; later ones are below the
+// double's resolution.
+template <class Source>
+const char* read_fraction(Source& in, parsed& f) {
+    std::uint64_t digits = 0;
+    std::uint64_t scale = 1;
+    int count = 0;
+    for (int c = in.peek(); is_digit(c); c = in.peek(), ++count) {
+        if (count < 18) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            scale *= 10;
+        }
+        in.next();
+    }
+    if (count == 0) {
+        return "fraction of a second needs a digit after the '.'";
+    }
+    f.fraction = static_cast<double>(digits) / static_cast<double>(scale);
+    return nullptr;
+}
+
+// HH:MM after the sign of an offset.
+template <class Source>
+const char* read_offset(Source& in, parsed& f, bool negative) {
+    int hours = 0;
+    int minutes = 0;
+    if (!two_digits(in, hours) || !take(in, ':') || !two_digits(in, minutes)) {
+        return "offset must be +HH:MM or -HH:MM";
+    }
+    if (hours > 23 || minutes > 59) {
+        return "offset must be within 23:59 of the zero meridian";
+    }
+    f.offset = (negative ? -1 : 1) * (hours * 60 + minutes);
+    return nullptr;
+}
+
 // Reads [+-]YYYY:MM:DD or [+-]YYYY-MM-DD, then optionally T (or t) and
 // HH:MM:SS, a fraction of a second of any length and Z, z or an offset
 // +HH:MM or -HH:MM; returns the reason where the text is not that. A tail
 // once started must be complete. The fields are checked by check().
 template <class Source>
 const char* read(Source& in, parsed& f) {
-    f.hour = 12;
-    f.minute = 0;
-    f.second = 0;
-    f.has_time = false;
-    f.fraction = 0;
-    f.has_zone = false;
-    f.offset = 0;
+    const parsed start = {0, 0, 0, 12, 0, 0, false, 0.0, false, 0};
+    f = start;
     if (const char* why = read_year(in, f.year)) {
         return why;
     }
@@ -803,58 +860,25 @@ const char* read(Source& in, parsed& f) {
         return nullptr;
     }
     f.has_time = true;
-    if (!two_digits(in, f.hour)) {
-        return "hours must be two digits";
-    }
-    if (!take(in, ':')) {
-        return "expected ':' after the hours";
-    }
-    if (!two_digits(in, f.minute)) {
-        return "minutes must be two digits";
-    }
-    if (!take(in, ':')) {
-        return "expected ':' after the minutes";
-    }
-    if (!two_digits(in, f.second)) {
-        return "seconds must be two digits";
+    if (const char* why = read_time(in, f)) {
+        return why;
     }
     if (take(in, '.')) {
-        // The first 18 digits are kept, below 10^18 and exact in 64 bits;
-        // later ones are below the double's resolution.
-        std::uint64_t digits = 0;
-        std::uint64_t scale = 1;
-        int count = 0;
-        for (int c = in.peek(); is_digit(c); c = in.peek(), ++count) {
-            if (count < 18) {
-                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-                scale *= 10;
-            }
-            in.next();
+        if (const char* why = read_fraction(in, f)) {
+            return why;
         }
-        if (count == 0) {
-            return "fraction of a second needs a digit after the '.'";
-        }
-        f.fraction = static_cast<double>(digits) / static_cast<double>(scale);
     }
     if (take(in, 'Z') || take(in, 'z')) {
         f.has_zone = true;
         return nullptr;
     }
     const int sign = in.peek();
-    if (sign == '+' || sign == '-') {
-        in.next();
-        f.has_zone = true;
-        int hours = 0;
-        int minutes = 0;
-        if (!two_digits(in, hours) || !take(in, ':') || !two_digits(in, minutes)) {
-            return "offset must be +HH:MM or -HH:MM";
-        }
-        if (hours > 23 || minutes > 59) {
-            return "offset must be within 23:59 of the zero meridian";
-        }
-        f.offset = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
+    if (sign != '+' && sign != '-') {
+        return nullptr;
     }
-    return nullptr;
+    in.next();
+    f.has_zone = true;
+    return read_offset(in, f, sign == '-');
 }
 
 // The reason the fields read are not an instant, or nullptr.

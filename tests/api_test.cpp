@@ -1,0 +1,362 @@
+// What a program does with a value besides printing it: numbers in and out,
+// durations, fields, order and hashing, std::chrono time points, text
+// without a stream, and reading from streams. Conversions are held against
+// std::chrono over whole ranges.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "exact.hpp"
+#include "oracle.hpp"
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::hours;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using std::chrono::minutes;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+using std::chrono::sys_days;
+using std::chrono::sys_seconds;
+using std::chrono::system_clock;
+
+// Integer day counts of every type convert; floating-point ones do not.
+static_assert(std::is_convertible_v<int, Datetime>);
+static_assert(std::is_convertible_v<long, Datetime>);
+static_assert(std::is_convertible_v<std::size_t, Datetime>);
+static_assert(std::is_convertible_v<short, Datetime>);
+static_assert(std::is_convertible_v<std::string, Datetime>);
+static_assert(!std::is_convertible_v<double, Datetime>);
+static_assert(!std::is_convertible_v<float, Datetime>);
+static_assert(!std::is_constructible_v<Datetime, double>);
+static_assert(!std::is_constructible_v<Datetime, long double>);
+static_assert(std::is_constructible_v<Datetime, long>);
+static_assert(!std::is_default_constructible_v<Datetime>);
+template <class T>
+concept addable = requires(Datetime d, T t) { d += t; };
+template <class T>
+concept summable = requires(Datetime d, T t) { d + t; };
+template <class T>
+concept comparable = requires(Datetime d, T t) { d == t; };
+static_assert(addable<std::size_t> && addable<int> && addable<long> && addable<minutes>);
+static_assert(!addable<double> && !addable<float>);
+static_assert(!summable<double> && summable<int>);
+static_assert(!comparable<double> && comparable<Datetime>);
+static_assert(requires(Datetime d) { minutes(90) + d; });
+
+std::uint64_t bits_of(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+TEST(Numbers, JulianDateIsTheStoredNumberBothWays) {
+    for (const double jd : {2451545.0, -0.0, 2460594.039976852, std::numeric_limits<double>::quiet_NaN(),
+                            -std::numeric_limits<double>::infinity(), std::ldexp(1.0, 60)}) {
+        EXPECT_EQ(bits_of(Datetime::from_julian_date(jd).julian_date()), bits_of(jd));
+        EXPECT_EQ(bits_of(stored(Datetime::from_julian_date(jd))), bits_of(jd));
+    }
+    EXPECT_EQ(Datetime(2000, 1, 1, 18, 0, 0).julian_date(), 2451545.25);
+}
+
+TEST(Numbers, DurationsMoveAValueByTheirLength) {
+    struct Row {
+        Datetime value;
+        const char* text;
+    };
+    const Datetime d(2024, 10, 10, 12, 57, 34);
+    Datetime moved = d;
+    moved += minutes(90);
+    Datetime back = moved;
+    back -= minutes(90);
+    const Row rows[] = {
+        {moved, "2024:10:10T14:27:34"},
+        {back, "2024:10:10T12:57:34"},
+        {d + hours(12), "2024:10:11T00:57:34"},
+        {d - seconds(35), "2024:10:10T12:56:59"},
+        {minutes(90) + d, "2024:10:10T14:27:34"},
+        {d + milliseconds(500), "2024:10:10T12:57:35"},
+        {d + days(-3651), "2014:10:12T12:57:34"},
+        {d + std::chrono::duration<double>(0.25), "2024:10:10T12:57:34"},
+        {d + std::chrono::duration<double, std::ratio<86400>>(0.5), "2024:10:11T00:57:34"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(text(row.value), row.text);
+    }
+    EXPECT_EQ(stored(d + hours(24)), stored(d + Datetime(1)));
+}
+
+TEST(Fields, AreWhatOperatorPrints) {
+    const Datetime::Fields f = Datetime(2024, 10, 10, 23, 59, 59).fields();
+    EXPECT_EQ(f.year, 2024);
+    EXPECT_EQ(f.month, 10);
+    EXPECT_EQ(f.day, 10);
+    EXPECT_EQ(f.hour, 23);
+    EXPECT_EQ(f.minute, 59);
+    EXPECT_EQ(f.second, 59);
+    const Datetime::Fields carried = holding(2451545.5 - 0.1 / 86400).fields();  // rounds to midnight
+    EXPECT_EQ(carried.day, 2);
+    EXPECT_EQ(carried.hour, 0);
+    EXPECT_EQ(holding(std::nextafter(std::ldexp(1.0, 52), 0.0)).fields().year, 12330436971736);
+}
+
+TEST(Fields, ThrowForAValueThatPrintsNothing) {
+    for (const double jd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            std::ldexp(1.0, 52), -std::ldexp(1.0, 52)}) {
+        EXPECT_THROW(holding(jd).fields(), std::out_of_range) << jd;
+        EXPECT_THROW(holding(jd).to_time_point<seconds>(), std::out_of_range) << jd;
+        char buffer[64];
+        EXPECT_EQ(to_chars(buffer, buffer + sizeof buffer, holding(jd)), nullptr);
+        EXPECT_EQ(to_string(holding(jd)), "");
+    }
+}
+
+// fields(), to_chars, to_string, ISO text and to_time_point<seconds> say
+// what operator<< says, over every day std::chrono can name at a time of
+// day that moves through the day, and random doubles of every exponent.
+TEST(Fields, EveryRouteOutAgreesWithOperatorPrint) {
+    const auto agree = [](const Datetime& value, Printer& print) -> std::string {
+        const std::string printed(print(value));
+        const Datetime::Fields f = value.fields();
+        const std::string from_fields = reference_text({f.year, f.month, f.day}, f.hour, f.minute, f.second);
+        char buffer[32];
+        char* const end = to_chars(buffer, buffer + sizeof buffer, value);
+        const std::string chars = end == nullptr ? "(nullptr)" : std::string(buffer, end);
+        if (printed != from_fields || printed != chars || printed != to_string(value)) {
+            return printed + " but fields " + from_fields + ", to_chars " + chars;
+        }
+        const std::string iso = to_string(value, '-');
+        Datetime back = Datetime::from_julian_date(0);
+        if (f.year >= INT_MIN && f.year <= INT_MAX &&
+            (from_chars(iso.data(), iso.data() + iso.size(), back) != iso.data() + iso.size() ||
+             to_string(back, '-') != iso)) {
+            return "ISO text " + iso + " does not read back";
+        }
+        if (f.year >= -32767 && f.year <= 32767) {
+            const sys_seconds tp = value.to_time_point<seconds>();
+            const sys_days day = std::chrono::floor<days>(tp);
+            const std::chrono::hh_mm_ss<seconds> time(tp - day);
+            const std::string from_chrono = reference_text(
+                chrono_date(day.time_since_epoch().count() + 2440588), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+            if (from_chrono != printed) {
+                return printed + " but to_time_point " + from_chrono;
+            }
+        }
+        return "";
+    };
+    const std::string failure = in_parallel(-10246840, 13689326, [&](std::int64_t a, std::int64_t b) {
+        Printer print;
+        for (std::int64_t n = a; n < b; n += 7) {
+            const double jd = static_cast<double>(n) + static_cast<double>(n % 86400) / 86400.0 - 0.5;
+            std::string failed = agree(holding(jd), print);
+            if (!failed.empty()) {
+                return failed;
+            }
+        }
+        return std::string();
+    });
+    EXPECT_EQ(failure, "");
+    std::mt19937_64 random(3);
+    Printer print;
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t exponent = 1075 - 1 - random() % 120;
+        const double jd = std::bit_cast<double>((random() & 0x800fffffffffffffu) | exponent << 52);
+        ASSERT_EQ(agree(holding(jd), print), "") << std::hexfloat << jd;
+    }
+}
+
+TEST(Text, ToCharsWritesNothingWhereTheTextDoesNotFit) {
+    const struct {
+        Datetime value;
+        char separator;
+        const char* text;
+    } rows[] = {
+        {Datetime(2024, 10, 10, 12, 57, 34), ':', "2024:10:10T12:57:34"},
+        {Datetime(2024, 10, 10, 12, 57, 34), '-', "2024-10-10T12:57:34"},
+        {Datetime(-1, 1, 1), ':', "00-1:01:01T12:00:00"},
+        {Datetime(-1, 1, 1), '-', "-0001-01-01T12:00:00"},
+        {Datetime(-12345, 6, 7), '-', "-12345-06-07T12:00:00"},
+        {Datetime(10000, 1, 1), '-', "10000-01-01T12:00:00"},
+        {holding(std::nextafter(-std::ldexp(1.0, 52), 0.0)), '-', "-12330436981161-05-22T00:00:00"},
+    };
+    for (const auto& row : rows) {
+        const std::string expected = row.text;
+        EXPECT_EQ(to_string(row.value, row.separator), expected);
+        for (std::size_t room = 0; room <= expected.size(); ++room) {
+            std::string buffer(32, '#');
+            char* const end = to_chars(buffer.data(), buffer.data() + room, row.value, row.separator);
+            if (room < expected.size()) {
+                EXPECT_EQ(end, nullptr) << room;
+                EXPECT_EQ(buffer, std::string(32, '#')) << room;
+            } else {
+                EXPECT_EQ(std::string(buffer.data(), end), expected);
+            }
+        }
+    }
+}
+
+TEST(Order, ComparesAndHashesTheStoredNumbers) {
+    const Datetime a(2000, 1, 1);
+    const Datetime b(2000, 1, 1, 12, 0, 1);
+    EXPECT_TRUE(a < b && a <= b && b > a && b >= a && a != b && !(a == b));
+    EXPECT_TRUE(a == Datetime(2451545) && a <= Datetime(2451545) && a >= Datetime(2451545));
+    EXPECT_TRUE(Datetime::from_julian_date(0.0) == Datetime::from_julian_date(-0.0));
+    const std::hash<Datetime> hash;
+    EXPECT_EQ(hash(Datetime::from_julian_date(0.0)), hash(Datetime::from_julian_date(-0.0)));
+    EXPECT_EQ(hash(a), hash(Datetime(2000, 1, 1, 12, 0, 0)));
+
+    std::vector<Datetime> values = {b, Datetime(1970, 1, 1), a, Datetime(2024, 10, 10)};
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(text(values.front()), "1970:01:01T12:00:00");
+    EXPECT_EQ(text(*std::max_element(values.begin(), values.end())), "2024:10:10T12:00:00");
+    std::map<Datetime, int> by_time{{b, 2}, {a, 1}};
+    EXPECT_EQ(by_time.begin()->second, 1);
+    std::set<Datetime> unique{a, Datetime(2451545), b};
+    EXPECT_EQ(unique.size(), 2u);
+    std::unordered_map<Datetime, std::string> names{{a, "new millennium"}};
+    EXPECT_EQ(names.at(Datetime(2000, 1, 1)), "new millennium");
+}
+
+// Every day of the years within +-10,000 at a second that moves through the
+// day, as std::chrono's sys_seconds: to and from time points of seconds
+// agree with std::chrono's calendar and round-trip.
+TEST(Clock, WholeSecondsRoundTripThroughStdChrono) {
+    const std::int64_t first = chrono_day_number(-10000, 1, 1);
+    const std::int64_t last = chrono_day_number(10000, 12, 31);
+    const std::string failure = in_parallel(first, last + 1, [](std::int64_t a, std::int64_t b) {
+        for (std::int64_t n = a; n < b; ++n) {
+            const int s = static_cast<int>((n * 7919) % 86400);
+            const Civil c = chrono_date(n);
+            const sys_seconds tp = sys_days(days(n - 2440588)) + seconds(s);
+            const Datetime built(static_cast<int>(c.year), c.month, c.day, s / 3600, s / 60 % 60, s % 60);
+            const Datetime from = Datetime::from_time_point(tp);
+            if (built.to_time_point<seconds>() != tp || from.to_time_point<seconds>() != tp ||
+                text(from) != text(built)) {
+                return "day " + std::to_string(n) + " second " + std::to_string(s) + ": " + text(built) + " / " +
+                       text(from);
+            }
+        }
+        return std::string();
+    });
+    EXPECT_EQ(failure, "");
+}
+
+// The double nearest to the instant, checked exactly: its distance to the
+// instant is no more than either neighbour's.
+template <class Duration>
+std::string not_nearest(std::int64_t count) {
+    using Period = typename Duration::period;
+    const double jd = Datetime::from_time_point(std::chrono::sys_time<Duration>(Duration(count))).julian_date();
+    // The instant in units of 1 / (2 * per_day * 2^k): jd * 2^k is an integer.
+    const std::int64_t per_day = 86400 * Period::den / Period::num;
+    int e = 0;
+    std::frexp(jd, &e);
+    const int k = 53 - e;
+    const exact::int128 scale = static_cast<exact::int128>(1) << k;
+    const exact::int128 instant = (static_cast<exact::int128>(count) * 2 + static_cast<exact::int128>(4881175) * per_day) * scale;
+    const auto distance = [&](double x) {
+        const exact::int128 units = static_cast<exact::int128>(std::ldexp(x, k)) * 2 * per_day;
+        return units > instant ? units - instant : instant - units;
+    };
+    const exact::int128 d = distance(jd);
+    if (d > distance(std::nextafter(jd, -INFINITY)) || d > distance(std::nextafter(jd, INFINITY))) {
+        return std::to_string(count) + " ticks give " + std::to_string(jd);
+    }
+    return "";
+}
+
+TEST(Clock, FromTimePointGivesTheNearestDouble) {
+    std::mt19937_64 random(4);
+    for (int i = 0; i < 100000; ++i) {
+        const std::int64_t r = static_cast<std::int64_t>(random());
+        ASSERT_EQ(not_nearest<milliseconds>(r % (400LL * 365 * 86400 * 1000)), "");
+        ASSERT_EQ(not_nearest<microseconds>(r % (100LL * 365 * 86400 * 1000000)), "");
+        ASSERT_EQ(not_nearest<nanoseconds>(r), "");
+        ASSERT_EQ(not_nearest<seconds>(r % (10000LL * 365 * 86400)), "");
+        ASSERT_EQ(not_nearest<minutes>(r % (1000000LL * 365 * 1440)), "");
+    }
+    EXPECT_EQ(Datetime::from_time_point(sys_days(days(0))).julian_date(), 2440587.5);
+    EXPECT_EQ(Datetime::from_time_point(sys_days(days(10957)) + hours(12)).julian_date(), 2451545.0);
+}
+
+// to_time_point against the exact oracle for ticks finer and coarser than a
+// second: the nearest tick, a half tick up.
+template <class Duration>
+std::string wrong_ticks(double jd) {
+    using Period = typename Duration::period;
+    int e = 0;
+    std::frexp(jd, &e);
+    const int k = 53 - e;
+    const exact::int128 m = static_cast<exact::int128>(std::ldexp(jd, k));  // jd = m / 2^k
+    // seconds since the epoch times 2^k, then ticks = floor(seconds * den / num + 1/2)
+    const exact::int128 scale = static_cast<exact::int128>(1) << k;
+    const exact::int128 s = m * 86400 - scale * 2440587 * 86400 - scale * 43200;
+    const exact::int128 expected =
+        exact::floor_div(2 * s * Period::den + Period::num * scale, 2 * Period::num * scale);
+    const auto got = holding(jd).to_time_point<Duration>().time_since_epoch().count();
+    if (got != expected) {
+        return std::to_string(jd) + " gives " + std::to_string(got) + " ticks";
+    }
+    return "";
+}
+
+TEST(Clock, ToTimePointRoundsToTheNearestTick) {
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> years(-290.0, 290.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double jd = 2440587.5 + years(random) * 365.2425;
+        ASSERT_EQ(wrong_ticks<nanoseconds>(jd), "");
+        ASSERT_EQ(wrong_ticks<microseconds>(jd), "");
+        ASSERT_EQ(wrong_ticks<milliseconds>(jd), "");
+        ASSERT_EQ(wrong_ticks<seconds>(jd), "");
+        ASSERT_EQ(wrong_ticks<minutes>(jd), "");
+        ASSERT_EQ(wrong_ticks<hours>(jd), "");
+        ASSERT_EQ(wrong_ticks<days>(jd), "");
+        ASSERT_EQ(wrong_ticks<std::chrono::weeks>(jd), "");
+        ASSERT_EQ(wrong_ticks<std::chrono::years>(jd), "");
+        // ties: whole and half ticks of a minute
+        const double minute = std::round(jd * 2880) / 2880;
+        ASSERT_EQ(wrong_ticks<minutes>(minute), "");
+        ASSERT_EQ(wrong_ticks<seconds>(minute), "");
+    }
+    // 1/256 of a day is 337.5 s exactly: the half second goes up on both sides of the epoch.
+    EXPECT_EQ(Datetime::from_julian_date(2440587.5 + 1.0 / 256).to_time_point<seconds>().time_since_epoch().count(),
+              338);
+    EXPECT_EQ(Datetime::from_julian_date(2440587.5 - 1.0 / 256).to_time_point<seconds>().time_since_epoch().count(),
+              -337);
+}
+
+TEST(Clock, ToTimePointThrowsWhereTheDurationCannotHoldTheValue) {
+    const Datetime far(2500, 1, 1);
+    EXPECT_THROW(far.to_time_point<nanoseconds>(), std::out_of_range);
+    EXPECT_NO_THROW(far.to_time_point<microseconds>());
+    using small_seconds = std::chrono::duration<std::int32_t>;
+    EXPECT_THROW(Datetime(2100, 1, 1).to_time_point<small_seconds>(), std::out_of_range);
+    EXPECT_EQ(Datetime(2000, 1, 1).to_time_point<small_seconds>().time_since_epoch().count(), 946728000);
+    static_assert(std::is_same_v<decltype(far.to_time_point()), system_clock::time_point>);
+    EXPECT_EQ(holding(std::ldexp(1.0, 51)).to_time_point<days>().time_since_epoch().count(),
+              (std::int64_t{1} << 51) - 2440588 + 1);  // noon rounds up to the next day
+}
+
+TEST(Clock, NowIsBetweenTwoReadingsOfTheSystemClock) {
+    const Datetime before = Datetime::from_time_point(system_clock::now());
+    const Datetime now = Datetime::now();
+    const Datetime after = Datetime::from_time_point(system_clock::now());
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+}
+
+}  // namespace
