@@ -347,7 +347,8 @@ TEST(Clock, ToTimePointThrowsWhereTheDurationCannotHoldTheValue) {
     EXPECT_THROW(Datetime(2100, 1, 1).to_time_point<small_seconds>(), std::out_of_range);
     EXPECT_EQ(Datetime(2000, 1, 1).to_time_point<small_seconds>().time_since_epoch().count(), 946728000);
     static_assert(std::is_same_v<decltype(far.to_time_point()), system_clock::time_point>);
-    EXPECT_EQ(holding(std::ldexp(1.0, 51)).to_time_point<days>().time_since_epoch().count(),
+    using long_days = std::chrono::duration<std::int64_t, std::ratio<86400>>;  // libc++'s days hold an int
+    EXPECT_EQ(holding(std::ldexp(1.0, 51)).to_time_point<long_days>().time_since_epoch().count(),
               (std::int64_t{1} << 51) - 2440588 + 1);  // noon rounds up to the next day
 }
 

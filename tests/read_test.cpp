@@ -166,6 +166,11 @@ TEST(Read, TextThatIsNotAValueFailsAndLeavesTheTarget) {
     Datetime value = Datetime::from_julian_date(-7.0);
     EXPECT_THROW(throws >> value, std::ios_base::failure);
 
+    std::istringstream empty("   ");
+    empty.exceptions(std::ios_base::failbit);
+    EXPECT_THROW(empty >> value, std::ios_base::failure);
+    EXPECT_EQ(empty.rdstate(), std::ios_base::failbit | std::ios_base::eofbit);
+
     std::istringstream no_skip(" 2024-10-10");
     no_skip >> std::noskipws >> value;
     EXPECT_TRUE(no_skip.fail());

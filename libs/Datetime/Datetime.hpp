@@ -601,15 +601,14 @@ struct format_spec {
 
 DATETIME_DETAIL_CONSTEXPR14 bool is_align(char c) { return c == '<' || c == '>' || c == '^'; }
 
-// Reads a format spec from [first, last), up to its closing '}' or the end,
-// and returns where it stopped, or nullptr for a spec that is not one.
-// constexpr from C++14, so that the adapters check specs at compile time.
-DATETIME_DETAIL_CONSTEXPR14 const char* read_format_spec(const char* first, const char* last, format_spec& spec) {
+// Reads a format spec from [p, last), up to its closing '}' or the end,
+// leaving p there; false for a spec that is not one. constexpr from C++14,
+// so that the adapters check specs at compile time.
+DATETIME_DETAIL_CONSTEXPR14 bool read_format_spec(const char*& p, const char* last, format_spec& spec) {
     spec.fill = ' ';
     spec.align = '<';
     spec.width = 0;
     spec.iso = false;
-    const char* p = first;
     if (last - p >= 2 && is_align(p[1]) && p[0] != '{' && p[0] != '}') {
         spec.fill = p[0];
         spec.align = p[1];
@@ -618,19 +617,19 @@ DATETIME_DETAIL_CONSTEXPR14 const char* read_format_spec(const char* first, cons
         spec.align = *p++;
     }
     if (p != last && *p == '0') {
-        return nullptr;  // zero padding is for numbers
+        return false;  // zero padding is for numbers
     }
     for (; p != last && *p >= '0' && *p <= '9'; ++p) {
         spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
         if (spec.width > 4096) {
-            return nullptr;
+            return false;
         }
     }
     if (last - p >= 3 && p[0] == 'i' && p[1] == 's' && p[2] == 'o') {
         spec.iso = true;
         p += 3;
     }
-    return p == last || *p == '}' ? p : nullptr;
+    return p == last || *p == '}';
 }
 
 // Writes the text of a Datetime padded as spec asks; text is empty for a
@@ -1151,15 +1150,17 @@ public:
     // following ',' or space stays in the stream. Text that is not a value
     // sets failbit and leaves `value` as it was; reaching the end of the
     // input sets eofbit, as reading a number does.
+    // A stream buffer that throws, even while white space is skipped, sets
+    // badbit, the exception going on only if badbit is in exceptions().
     friend std::istream& operator>>(std::istream& is, Datetime& value) {
-        const std::istream::sentry ok(is);
-        if (!ok) {
-            return is;
-        }
         std::ios_base::iostate state = std::ios_base::goodbit;
 #if DATETIME_DETAIL_EXCEPTIONS
         try {
 #endif
+            const std::istream::sentry ok(is);
+            if (!ok) {
+                return is;
+            }
             datetime_detail::stream_source in(*is.rdbuf());
             datetime_detail::parsed f;
             if (datetime_detail::read(in, f) == nullptr && datetime_detail::check(f) == nullptr) {
@@ -1171,6 +1172,8 @@ public:
                 state |= std::ios_base::eofbit;
             }
 #if DATETIME_DETAIL_EXCEPTIONS
+        } catch (const std::ios_base::failure&) {
+            throw;  // the sentry's, as exceptions() asked
         } catch (...) {
             datetime_detail::report_buffer_exception(is);
             return is;

@@ -1,0 +1,39 @@
+// fmt::formatter<Datetime> for the fmt library (9 or later):
+//
+//   fmt::format("{}", d);           // "2024:10:10T12:57:34", the text form
+//   fmt::format("{:iso}", d);       // "2024-10-10T12:57:34", ISO 8601
+//   fmt::format("{:>25}", d);       // right-aligned in 25 characters
+//   fmt::format("{:*^25iso}", d);   // centred, filled with '*'
+//
+// Fill, alignment and width apply to the whole text, which is left-aligned
+// by default as strings are; the spec is [[fill]align][width][iso], checked
+// at compile time where fmt checks format strings (C++20, or FMT_STRING). A
+// value that prints nothing formats as empty text, padded to the width.
+#ifndef DATETIME_FMT_HPP
+#define DATETIME_FMT_HPP
+
+#include <Datetime/Datetime.hpp>
+#include <fmt/format.h>
+
+template <>
+struct fmt::formatter<Datetime> {
+    datetime_detail::format_spec spec{' ', '<', 0, false};
+
+    FMT_CONSTEXPR fmt::format_parse_context::iterator parse(fmt::format_parse_context& ctx) {
+        const char* end = ctx.begin();
+        if (!datetime_detail::read_format_spec(end, ctx.end(), spec)) {
+            ctx.on_error("Datetime: the format spec is [[fill]align][width][iso]");
+        }
+        return end;
+    }
+
+    template <class FormatContext>
+    auto format(const Datetime& value, FormatContext& ctx) const -> decltype(ctx.out()) {
+        char buffer[32];
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, spec.iso ? '-' : ':');
+        const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
+        return datetime_detail::write_padded(ctx.out(), buffer, n, spec);
+    }
+};
+
+#endif  // DATETIME_FMT_HPP

@@ -1,0 +1,48 @@
+// std::formatter<Datetime> for C++20 <format>:
+//
+//   std::format("{}", d);           // "2024:10:10T12:57:34", the text form
+//   std::format("{:iso}", d);       // "2024-10-10T12:57:34", ISO 8601
+//   std::format("{:>25}", d);       // right-aligned in 25 characters
+//   std::format("{:*^25iso}", d);   // centred, filled with '*'
+//
+// Fill, alignment and width apply to the whole text, which is left-aligned
+// by default as strings are; the spec is [[fill]align][width][iso], checked
+// at compile time. A value that prints nothing formats as empty text, padded
+// to the width.
+#ifndef DATETIME_FORMAT_HPP
+#define DATETIME_FORMAT_HPP
+
+#include <Datetime/Datetime.hpp>
+// libc++ 16 defines no __cpp_lib_format, even with -fexperimental-library,
+// so the header itself is the test.
+#if defined(__has_include)
+#if !__has_include(<format>)
+#error "Datetime/format.hpp needs the C++20 <format> header; with libc++ 16 add -fexperimental-library"
+#endif
+#endif
+#include <format>
+#include <memory>
+
+template <>
+struct std::formatter<Datetime> {
+    datetime_detail::format_spec spec{' ', '<', 0, false};
+
+    constexpr std::format_parse_context::iterator parse(std::format_parse_context& ctx) {
+        const char* const first = std::to_address(ctx.begin());
+        const char* end = first;
+        if (!datetime_detail::read_format_spec(end, first + (ctx.end() - ctx.begin()), spec)) {
+            throw std::format_error("Datetime: the format spec is [[fill]align][width][iso]");
+        }
+        return ctx.begin() + (end - first);
+    }
+
+    template <class FormatContext>
+    typename FormatContext::iterator format(const Datetime& value, FormatContext& ctx) const {
+        char buffer[32];
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, spec.iso ? '-' : ':');
+        const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
+        return datetime_detail::write_padded(ctx.out(), buffer, n, spec);
+    }
+};
+
+#endif  // DATETIME_FORMAT_HPP

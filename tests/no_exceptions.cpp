@@ -1,0 +1,50 @@
+// Built with -fno-exceptions: printing, text without a stream and reading
+// work and report as they do with exceptions; with an argument, fields() of a
+// value that prints nothing calls std::abort().
+#include <Datetime/Datetime.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace {
+
+int failures = 0;
+
+void expect(bool condition, const char* what) {
+    if (!condition) {
+        std::printf("failed: %s\n", what);
+        ++failures;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char**) {
+    if (argc > 1) {
+        return Datetime::from_julian_date(NAN).fields().year == 0 ? 0 : 1;
+    }
+    const Datetime d(2024, 10, 10, 12, 57, 34);
+    std::ostringstream os;
+    os << d << ' ' << Datetime::from_julian_date(INFINITY);
+    expect(os.str() == "2024:10:10T12:57:34 " && os.fail(), "operator<<");
+    expect(to_string(d, '-') == "2024-10-10T12:57:34", "to_string");
+    char small[4];
+    expect(to_chars(small, small + sizeof small, d) == nullptr, "to_chars into too little room");
+    const char text[] = "2024-10-10T14:57:34+02:00 rest";
+    Datetime read = Datetime::from_julian_date(0);
+    const char* end = from_chars(text, text + std::strlen(text), read);
+    expect(end != nullptr && *end == ' ' && read == d, "from_chars");
+    expect(from_chars(text, text + 11, read) == nullptr, "from_chars of an incomplete tail");
+    std::istringstream in("2024-10-10T12:57:34Z nonsense");
+    Datetime streamed = Datetime::from_julian_date(0);
+    in >> streamed;
+    expect(in.good() && streamed == d, "operator>>");
+    in >> streamed;
+    expect(in.fail() && streamed == d, "operator>> of nonsense");
+    expect(d.fields().second == 34 && d.to_time_point<std::chrono::seconds>().time_since_epoch().count() == 1728565054,
+           "fields and to_time_point");
+    expect(Datetime(std::string("2024:10:10T12:57:34")) == d, "the string constructor");
+    return failures == 0 ? 0 : 1;
+}
