@@ -1,11 +1,13 @@
-# Installs the header as <prefix>/include/Datetime/Datetime.hpp with a CMake
+# Installs the header as <prefix>/include/Datetime/Datetime.hpp, with the
+# std::format and fmt adapters beside it (format.hpp, fmt.hpp), and a CMake
 # package (target Datetime::Datetime) and a pkg-config file, both in the
 # architecture-independent data directory, and packages them with CPack.
 include(CMakePackageConfigHelpers)
 
 set(DATETIME_PACKAGE_DIR ${CMAKE_INSTALL_DATADIR}/cmake/Datetime)
 
-install(FILES ${PROJECT_SOURCE_DIR}/libs/Datetime/Datetime.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Datetime)
+install(FILES ${PROJECT_SOURCE_DIR}/libs/Datetime/Datetime.hpp ${PROJECT_SOURCE_DIR}/libs/Datetime/format.hpp
+    ${PROJECT_SOURCE_DIR}/libs/Datetime/fmt.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Datetime)
 install(TARGETS Datetime EXPORT DatetimeTargets)
 install(EXPORT DatetimeTargets NAMESPACE Datetime:: DESTINATION ${DATETIME_PACKAGE_DIR})
 

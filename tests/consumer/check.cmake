@@ -31,8 +31,9 @@ endfunction()
 if(MODE STREQUAL "install")
     file(REMOVE_RECURSE ${prefix})
     run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
-    foreach(file IN ITEMS include/Datetime/Datetime.hpp share/cmake/Datetime/DatetimeConfig.cmake
-                          share/cmake/Datetime/DatetimeConfigVersion.cmake share/pkgconfig/datetime.pc)
+    foreach(file IN ITEMS include/Datetime/Datetime.hpp include/Datetime/format.hpp include/Datetime/fmt.hpp
+                          share/cmake/Datetime/DatetimeConfig.cmake share/cmake/Datetime/DatetimeConfigVersion.cmake
+                          share/pkgconfig/datetime.pc)
         if(NOT EXISTS ${prefix}/${file})
             message(FATAL_ERROR "install did not write ${file}")
         endif()
@@ -71,8 +72,9 @@ elseif(MODE STREQUAL "package")
         message(FATAL_ERROR "cpack made '${archives}' and '${debs}'")
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${archives} OUTPUT_VARIABLE listing)
-    foreach(file IN ITEMS include/Datetime/Datetime.hpp share/cmake/Datetime/DatetimeConfig.cmake
-                          share/cmake/Datetime/DatetimeTargets.cmake share/pkgconfig/datetime.pc)
+    foreach(file IN ITEMS include/Datetime/Datetime.hpp include/Datetime/fmt.hpp
+                          share/cmake/Datetime/DatetimeConfig.cmake share/cmake/Datetime/DatetimeTargets.cmake
+                          share/pkgconfig/datetime.pc)
         if(NOT listing MATCHES "${file}")
             message(FATAL_ERROR "the archive lacks ${file}:\n${listing}")
         endif()
