@@ -125,6 +125,7 @@ inline void missing(const std::string& name, const std::string& package) {
 void add_construction();
 void add_printing();
 void add_parsing();
+void add_api();
 
 }  // namespace bench
 

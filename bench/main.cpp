@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     bench::add_construction();
     bench::add_printing();
     bench::add_parsing();
+    bench::add_api();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

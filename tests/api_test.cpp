@@ -49,11 +49,17 @@ static_assert(!std::is_constructible_v<Datetime, long double>);
 static_assert(std::is_constructible_v<Datetime, long>);
 static_assert(!std::is_default_constructible_v<Datetime>);
 template <class T>
-concept addable = requires(Datetime d, T t) { d += t; };
+concept addable = requires(Datetime d, T t) {
+    d += t;
+};
 template <class T>
-concept summable = requires(Datetime d, T t) { d + t; };
+concept summable = requires(Datetime d, T t) {
+    d + t;
+};
 template <class T>
-concept comparable = requires(Datetime d, T t) { d == t; };
+concept comparable = requires(Datetime d, T t) {
+    d == t;
+};
 static_assert(addable<std::size_t> && addable<int> && addable<long> && addable<minutes>);
 static_assert(!addable<double> && !addable<float>);
 static_assert(!summable<double> && summable<int>);
@@ -266,7 +272,8 @@ std::string not_nearest(std::int64_t count) {
     std::frexp(jd, &e);
     const int k = 53 - e;
     const exact::int128 scale = static_cast<exact::int128>(1) << k;
-    const exact::int128 instant = (static_cast<exact::int128>(count) * 2 + static_cast<exact::int128>(4881175) * per_day) * scale;
+    const exact::int128 instant =
+        (static_cast<exact::int128>(count) * 2 + static_cast<exact::int128>(4881175) * per_day) * scale;
     const auto distance = [&](double x) {
         const exact::int128 units = static_cast<exact::int128>(std::ldexp(x, k)) * 2 * per_day;
         return units > instant ? units - instant : instant - units;
@@ -304,8 +311,7 @@ std::string wrong_ticks(double jd) {
     // seconds since the epoch times 2^k, then ticks = floor(seconds * den / num + 1/2)
     const exact::int128 scale = static_cast<exact::int128>(1) << k;
     const exact::int128 s = m * 86400 - scale * 2440587 * 86400 - scale * 43200;
-    const exact::int128 expected =
-        exact::floor_div(2 * s * Period::den + Period::num * scale, 2 * Period::num * scale);
+    const exact::int128 expected = exact::floor_div(2 * s * Period::den + Period::num * scale, 2 * Period::num * scale);
     const auto got = holding(jd).to_time_point<Duration>().time_since_epoch().count();
     if (got != expected) {
         return std::to_string(jd) + " gives " + std::to_string(got) + " ticks";

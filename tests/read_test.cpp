@@ -184,7 +184,7 @@ TEST(Read, EofbitIsSetWhereReadingReachedTheEnd) {
         bool eof;
     };
     const Row rows[] = {
-        {"2024-10-10", true},   {"2024-10-10T12:57:34", true}, {"2024-10-10T12:57:34.25", true},
+        {"2024-10-10", true},   {"2024-10-10T12:57:34", true},   {"2024-10-10T12:57:34.25", true},
         {"2024-10-10x", false}, {"2024-10-10T12:57:34Z", false}, {"2024-10-10T12:57:34+02:00", false},
     };
     for (const Row& row : rows) {

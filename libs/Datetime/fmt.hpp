@@ -12,8 +12,9 @@
 #ifndef DATETIME_FMT_HPP
 #define DATETIME_FMT_HPP
 
-#include <Datetime/Datetime.hpp>
 #include <fmt/format.h>
+
+#include <Datetime/Datetime.hpp>
 
 template <>
 struct fmt::formatter<Datetime> {

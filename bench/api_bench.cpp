@@ -1,0 +1,242 @@
+// The routes besides operator<< and the string constructor, each beside its
+// closest peer: text into a buffer or a string, formatters, from_chars,
+// operator>>, fields() and to_time_point.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+#include "bench.hpp"
+
+#ifdef DATETIME_BENCH_HINNANT
+#include <date/date.h>
+#endif
+#ifdef DATETIME_BENCH_FMT
+#include <fmt/chrono.h>
+
+#include <Datetime/fmt.hpp>
+#endif
+#if defined(__has_include)
+#if __has_include(<format>) && defined(__cpp_lib_format)
+#include <Datetime/format.hpp>
+#define DATETIME_BENCH_STD_FORMAT 1
+#endif
+#endif
+
+namespace bench {
+namespace {
+
+struct Inputs {
+    std::vector<Datetime> values = bench::values();
+    std::vector<std::chrono::sys_seconds> instants;
+    std::vector<std::string> texts;
+    std::string stream_text;  // all the texts, one per line
+    Inputs() {
+        for (std::size_t i = 0; i < count; ++i) {
+            instants.push_back(chrono_seconds(fields()[i]));
+            texts.push_back(text(values[i]));
+            stream_text += texts.back() + '\n';
+        }
+    }
+};
+
+const Inputs& inputs() {
+    static const Inputs in;
+    return in;
+}
+
+const char pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+struct Civil {
+    int year, month, day, hours, minutes, seconds;
+};
+
+Civil civil(std::chrono::sys_seconds t) {
+    const auto day = std::chrono::floor<std::chrono::days>(t);
+    const std::chrono::year_month_day ymd{day};
+    const std::chrono::hh_mm_ss<std::chrono::seconds> time{t - day};
+    return {static_cast<int>(ymd.year()),
+            static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())),
+            static_cast<int>(time.hours().count()),
+            static_cast<int>(time.minutes().count()),
+            static_cast<int>(time.seconds().count())};
+}
+
+// std::chrono's fields written with the digit-pair table: the floor of
+// turning an instant into this text.
+char* chrono_digit_table(char* out, std::chrono::sys_seconds t) {
+    const Civil c = civil(t);
+    const auto two = [&](int at, int v) { std::copy_n(pairs + 2 * static_cast<std::ptrdiff_t>(v), 2, out + at); };
+    two(0, c.year / 100);
+    two(2, c.year % 100);
+    two(5, c.month);
+    two(8, c.day);
+    two(11, c.hours);
+    two(14, c.minutes);
+    two(17, c.seconds);
+    out[4] = out[7] = out[13] = out[16] = ':';
+    out[10] = 'T';
+    return out + 19;
+}
+
+// Registers "<kind>/<library>": text(i) must give input i's text before it is timed.
+template <class Text>
+void text_row(const std::string& kind, const std::string& library, Text text_of) {
+    add(kind + "/" + library, [text_of](benchmark::State& state) {
+        if (verify(state, [&](std::size_t i) { return std::string(text_of(i)) == inputs().texts[i]; })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(text_of(i)); });
+        }
+    });
+}
+
+// A buffer that the to_chars rows write into and hand back as a view.
+thread_local char buffer[64];
+
+std::string_view view(const char* end) { return {buffer, static_cast<std::size_t>(end - buffer)}; }
+
+// The digits of YYYY:MM:DDTHH:MM:SS with no checks at all: the floor of
+// reading this text.
+double parse_floor(const std::string& t) {
+    const auto two = [&](std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+    const int year = two(0) * 100 + two(2);
+    const auto days = std::chrono::sys_days(std::chrono::year{year} / two(5) / two(8)).time_since_epoch().count();
+    return static_cast<double>(days) + 2440587.5 + (two(11) * 3600 + two(14) * 60 + two(17)) / 86400.0;
+}
+
+template <class Read>
+void read_row(const std::string& kind, const std::string& library, Read read) {
+    add(kind + "/" + library, [read](benchmark::State& state) {
+        const auto expected = [](std::size_t i) { return stored(inputs().values[i]); };
+        if (verify(state, [&](std::size_t i) { return close(read(i), expected(i)); })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(read(i)); });
+        }
+    });
+}
+
+// Reads all the texts from one stream, one value a row step.
+template <class Read>
+void stream_row(const std::string& library, Read read) {
+    add("stream_in/" + library, [read](benchmark::State& state) {
+        std::istringstream in(inputs().stream_text);
+        const auto next = [&](std::size_t i) {
+            if (i == 0) {
+                in.clear();
+                in.seekg(0);
+            }
+            return read(in);
+        };
+        if (verify(state, [&](std::size_t i) { return close(next(i), stored(inputs().values[i])); })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(next(i)); });
+        }
+    });
+}
+
+}  // namespace
+
+void add_api() {
+    text_row("to_chars", "Datetime",
+             [](std::size_t i) { return view(to_chars(buffer, buffer + sizeof buffer, inputs().values[i])); });
+    text_row("to_chars", "chrono_digit_table_floor",
+             [](std::size_t i) { return view(chrono_digit_table(buffer, inputs().instants[i])); });
+    text_row("to_chars", "strftime", [](std::size_t i) {
+        const std::time_t t = inputs().instants[i].time_since_epoch().count();
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        return view(buffer + std::strftime(buffer, sizeof buffer, "%Y:%m:%dT%H:%M:%S", &tm));
+    });
+    text_row("to_string", "Datetime", [](std::size_t i) { return to_string(inputs().values[i]); });
+#ifdef DATETIME_BENCH_FMT
+    text_row("to_string", "Datetime_fmt_format", [](std::size_t i) { return fmt::format("{}", inputs().values[i]); });
+    text_row("to_string", "fmt_format_chrono",
+             [](std::size_t i) { return fmt::format("{:%Y:%m:%dT%H:%M:%S}", inputs().instants[i]); });
+#else
+    missing("to_string/Datetime_fmt_format", "libfmt-dev");
+#endif
+#ifdef DATETIME_BENCH_STD_FORMAT
+    text_row("to_string", "Datetime_std_format", [](std::size_t i) { return std::format("{}", inputs().values[i]); });
+#endif
+#ifdef DATETIME_BENCH_HINNANT
+    text_row("to_string", "HinnantDate_format",
+             [](std::size_t i) { return date::format("%Y:%m:%dT%H:%M:%S", inputs().instants[i]); });
+#endif
+
+    read_row("from_chars", "Datetime", [](std::size_t i) {
+        const std::string& t = inputs().texts[i];
+        Datetime value(0);
+        from_chars(t.data(), t.data() + t.size(), value);
+        return value.julian_date();
+    });
+    read_row("from_chars", "digits_without_checks_floor", [](std::size_t i) { return parse_floor(inputs().texts[i]); });
+    read_row("from_chars", "strptime+timegm", [](std::size_t i) {
+        std::tm tm{};
+        strptime(inputs().texts[i].c_str(), "%Y:%m:%dT%H:%M:%S", &tm);
+        return static_cast<double>(timegm(&tm)) / 86400 + 2440587.5;
+    });
+
+    stream_row("Datetime", [](std::istream& in) {
+        Datetime value(0);
+        in >> value;
+        return value.julian_date();
+    });
+    stream_row("std_get_time", [](std::istream& in) {
+        std::tm tm{};
+        in >> std::get_time(&tm, "%Y:%m:%dT%H:%M:%S");
+        return static_cast<double>(timegm(&tm)) / 86400 + 2440587.5;
+    });
+#ifdef DATETIME_BENCH_HINNANT
+    stream_row("HinnantDate_parse", [](std::istream& in) {
+        date::sys_seconds t{};
+        in >> date::parse("%Y:%m:%dT%H:%M:%S", t);
+        return static_cast<double>(t.time_since_epoch().count()) / 86400 + 2440587.5;
+    });
+#endif
+
+    const auto same_fields = [](std::size_t i, int year, int month, int day, int hour, int minute, int second) {
+        const Fields& f = fields()[i];
+        return f.year == year && f.month == month && f.day == day && f.hours == hour && f.minutes == minute &&
+               f.seconds == second;
+    };
+    add("fields/Datetime", [same_fields](benchmark::State& state) {
+        const auto of = [](std::size_t i) { return inputs().values[i].fields(); };
+        if (verify(state, [&](std::size_t i) {
+                const Datetime::Fields f = of(i);
+                return same_fields(i, static_cast<int>(f.year), f.month, f.day, f.hour, f.minute, f.second);
+            })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
+        }
+    });
+    add("fields/std::chrono", [same_fields](benchmark::State& state) {
+        const auto of = [](std::size_t i) { return civil(inputs().instants[i]); };
+        if (verify(state, [&](std::size_t i) {
+                const Civil c = of(i);
+                return same_fields(i, c.year, c.month, c.day, c.hours, c.minutes, c.seconds);
+            })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
+        }
+    });
+
+    // Seconds since 1970 by plain double arithmetic, which rounds twice.
+    add("to_time_point/Datetime", [](benchmark::State& state) {
+        const auto of = [](std::size_t i) { return inputs().values[i].to_time_point<std::chrono::seconds>(); };
+        if (verify(state, [&](std::size_t i) { return of(i) == inputs().instants[i]; })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
+        }
+    });
+    add("to_time_point/double_arithmetic", [](benchmark::State& state) {
+        const auto of = [](std::size_t i) {
+            const double s = std::floor((inputs().values[i].julian_date() - 2440587.5) * 86400 + 0.5);
+            return std::chrono::sys_seconds(std::chrono::seconds(static_cast<std::int64_t>(s)));
+        };
+        if (verify(state, [&](std::size_t i) { return of(i) == inputs().instants[i]; })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
+        }
+    });
+}
+
+}  // namespace bench
