@@ -55,10 +55,12 @@ std::string check_around(double v, int ulps, Printer& print) {
         return std::string(hex) + " prints " + std::string(print(holding(x))) + ", not " + expected_text(x);
     };
     for (int i = 0; i <= ulps; ++i) {
-        for (const std::string& failure : {wrong(down), wrong(up)}) {
-            if (!failure.empty()) {
-                return failure;
-            }
+        std::string failure = wrong(down);
+        if (failure.empty()) {
+            failure = wrong(up);
+        }
+        if (!failure.empty()) {
+            return failure;
         }
         down = std::nextafter(down, -INFINITY);
         up = std::nextafter(up, INFINITY);

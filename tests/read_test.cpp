@@ -45,13 +45,13 @@ TEST(Read, TakesRfc3339Timestamps) {
 TEST(Read, KeepsTheFractionOfASecond) {
     for (int year = 0; year <= 9999; ++year) {
         for (const char* fraction : {".250", ".999", ".001", ".123456789"}) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%04d-06-15T23:59:59%s+01:00", year, fraction);
-            const Datetime value{std::string(text)};
+            char line[64];
+            std::snprintf(line, sizeof line, "%04d-06-15T23:59:59%s+01:00", year, fraction);
+            const Datetime value{std::string(line)};
             const auto ms = value.to_time_point<std::chrono::milliseconds>().time_since_epoch().count();
             const auto expected = (chrono_day_number(year, 6, 15) - 2440588) * 86400000 + 82799000 +
                                   std::atoi(std::string(fraction + 1, 3).c_str());
-            ASSERT_EQ(ms, expected) << text;
+            ASSERT_EQ(ms, expected) << line;
         }
     }
     EXPECT_EQ(text(Datetime(std::string("2024-10-10T12:57:34.6"))), "2024:10:10T12:57:35");

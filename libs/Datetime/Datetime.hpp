@@ -1003,7 +1003,7 @@ public:
     // saying what is wrong, for any other text, a date the calendar does
     // not have, a time past 23:59:59, a leap second or a year that does not
     // fit an int. Implicit and by value as the interface has it.
-    // cppcheck-suppress noExplicitConstructor
+    // cppcheck-suppress [noExplicitConstructor,passedByValue]
     Datetime(std::string text)  // NOLINT(google-explicit-constructor,performance-unnecessary-value-param)
         : julian_days(datetime_detail::julian_date_of_text(text)) {}
 
@@ -1090,8 +1090,8 @@ public:
 
     // The fields that operator<< prints, from the same rounding and carry.
     struct Fields {
-        long long year;
-        int month, day, hour, minute, second;
+        long long year;                        // cppcheck-suppress unusedStructMember
+        int month, day, hour, minute, second;  // cppcheck-suppress unusedStructMember
     };
 
     // Throws std::out_of_range for a value that prints nothing: not finite,
