@@ -28,10 +28,15 @@ std::string print(const Datetime& value) {
     return os.str();
 }
 
+// The same double, bit for bit.
 bool same(const Datetime& a, const Datetime& b) {
     const double x = a.julian_date();
     const double y = b.julian_date();
-    return std::memcmp(&x, &y, sizeof x) == 0;
+    std::uint64_t bx = 0;
+    std::uint64_t by = 0;
+    std::memcpy(&bx, &x, sizeof x);
+    std::memcpy(&by, &y, sizeof y);
+    return bx == by;
 }
 
 }  // namespace
