@@ -74,7 +74,7 @@ TEST(Exact, TheValuesThatOnceRoundedWrongly) {
         const char* text;
     };
     const Row rows[] = {
-        {stored(Datetime(1505175582, 11, 16, 11, 59, 55)), "1505175582:11:16T11:59:55"},
+        {0x1.fffffffffffffp+38, "1505175582:11:16T11:59:55"},  // what (1505175582, 11, 16, 11, 59, 55) holds
         {std::ldexp(1.0, 21) - 0.5 + 337.49998 / 86400, "1029:09:15T00:05:37"},
         {std::ldexp(1.0, 51) - 0.25, "6165218483512:02:27T06:00:00"},
         {0x1.002de3ef50061p+0, "-4713:11:25T12:01:00"},

@@ -294,4 +294,42 @@ TEST(Routes, FastAndGeneralDayNumbersAgreeAtTheBoundsAndAcrossTheFastRange) {
     }
 }
 
+// The 32-bit date path and the era-by-era one agree at the bounds of the
+// fast range and across it.
+TEST(Routes, FastAndGeneralDatesAgreeAtTheBoundsAndAcrossTheFastRange) {
+    const std::int64_t first = -32044;            // 1 March -4800
+    const std::int64_t last = first + (1 << 30);  // the first day past the fast range
+    const auto agree = [](std::int64_t n) {
+        const datetime_detail::civil fast = datetime_detail::civil_from_days(n);
+        const datetime_detail::civil general = datetime_detail::civil_from_days_general(n);
+        return fast.year == general.year && fast.month == general.month && fast.day == general.day;
+    };
+    for (std::int64_t n = first - 1000; n < first + 1000; ++n) {
+        ASSERT_TRUE(agree(n)) << n;
+    }
+    for (std::int64_t n = last - 1000; n < last + 1000; ++n) {
+        ASSERT_TRUE(agree(n)) << n;
+    }
+    for (std::int64_t n = first; n < last; n += 9973) {
+        ASSERT_TRUE(agree(n)) << n;
+    }
+}
+
+// The table of quotients gives the doubles of the divisions, bit for bit,
+// for every hour, minute and second of a day, and the divisions outside it.
+TEST(Routes, TimeOfDayFromTheTableIsTheDivisionsBitForBit) {
+#ifdef __FAST_MATH__
+    GTEST_SKIP() << "-ffast-math may turn the divisions into other roundings; bits are not promised under it";
+#endif
+    for (int h = -1; h <= 24; ++h) {
+        for (int m = -1; m <= 60; ++m) {
+            for (int s = -1; s <= 60; ++s) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(datetime_detail::time_of_day(h, m, s)),
+                          std::bit_cast<std::uint64_t>(datetime_detail::time_of_day_general(h, m, s)))
+                    << h << ':' << m << ':' << s;
+            }
+        }
+    }
+}
+
 }  // namespace

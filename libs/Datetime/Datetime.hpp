@@ -169,7 +169,7 @@ struct civil {
 // One floor division splits the days since 1 March -4800 into 400-year eras;
 // everything after it works on the day of the era, non-negative and below
 // 2^18, so 32-bit unsigned divisions are the floors the classic formula needs.
-inline civil civil_from_days(std::int64_t n) {
+inline civil civil_from_days_general(std::int64_t n) {
     const std::int64_t a = n + 32044;  // days since 1 March -4800
     const std::int64_t era = floor_div(a, 146097);
     const std::uint32_t doe = static_cast<std::uint32_t>(a - 146097 * era);  // [0, 146096]
@@ -183,18 +183,72 @@ inline civil civil_from_days(std::int64_t n) {
     return date;
 }
 
-// Days in a month from 1 to 12, from the calendar itself: month 13 carries
-// to January of the next year.
-inline std::int64_t days_in_month(int year, int month) {
-    return days_from_civil(year, month + 1, 1) - days_from_civil(year, month, 1);
+// The same, for days since 1 March -4800 below 2^30 (years -4800 to about
+// 2.9 million), in 32-bit unsigned arithmetic with no loop over eras: Neri
+// and Schneider's Euclidean affine form ("Euclidean affine functions and
+// their application to calendar algorithms", 2022). Each division by a
+// constant that is not a power of two is exact in a multiply and a shift.
+inline civil civil_from_days(std::int64_t n) {
+    const std::uint64_t a = static_cast<std::uint64_t>(n + 32044);  // days since 1 March -4800
+    if (a >= 1u << 30) {
+        return civil_from_days_general(n);
+    }
+    const std::uint32_t n1 = 4u * static_cast<std::uint32_t>(a) + 3u;            // below 2^32
+    const std::uint32_t century = n1 / 146097u;                                  // centuries since -4800
+    const std::uint32_t n2 = n1 % 146097u / 4u * 4u + 3u;                        // 4 * day of the century + 3
+    const std::uint64_t p2 = 2939745ull * n2;                                    // 2939745 / 2^32 is 4 / 1461, nearly
+    const std::uint32_t year_of_century = static_cast<std::uint32_t>(p2 >> 32);  // [0, 99]
+    const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745u / 4u;  // [0, 365] from 1 March
+    const std::uint32_t n3 = 2141u * day_of_year + 197913u;                            // 2141 / 2^16 is 5 / 153
+    const std::uint32_t month = n3 >> 16;                                              // [3, 14] from March
+    const std::uint32_t january = day_of_year >= 306u ? 1u : 0u;                       // January or February
+    const civil date = {static_cast<std::int64_t>(100u * century + year_of_century + january) - 4800,
+                        static_cast<int>(month - 12u * january), static_cast<int>((n3 & 0xffffu) / 2141u + 1u)};
+    return date;
+}
+
+// Days in a month from 1 to 12 of any int year: the Gregorian leap rule for
+// February.
+inline int days_in_month(int year, int month) {
+    static const unsigned char lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : lengths[month - 1];
 }
 
 // The time of day as a fraction of a day counted from noon: (hours - 12) / 24
 // plus minutes / 1440, then seconds / 86400, each term rounded once. The
 // hours are shifted to noon before the division, so 12:00:00 is exactly 0.0,
 // and in double, so that no int hour can overflow.
-inline double time_of_day(int hours, int minutes, int seconds) {
+inline double time_of_day_general(int hours, int minutes, int seconds) {
     return ((static_cast<double>(hours) - 12.0) / 24.0 + minutes / 1440.0) + seconds / 86400.0;
+}
+
+// The three quotients for fields in their usual range, each the same
+// correctly rounded division, made once.
+struct quotients {
+    double hours[24];
+    double minutes[60];
+    double seconds[60];
+    quotients() : hours(), minutes(), seconds() {
+        for (int i = 0; i < 60; ++i) {
+            if (i < 24) {
+                hours[i] = (static_cast<double>(i) - 12.0) / 24.0;
+            }
+            minutes[i] = i / 1440.0;
+            seconds[i] = i / 86400.0;
+        }
+    }
+};
+
+// The same doubles as time_of_day_general, bit for bit: the table holds the
+// quotients and the two sums are the same.
+inline double time_of_day(int hours, int minutes, int seconds) {
+    if (static_cast<unsigned>(hours) < 24u && static_cast<unsigned>(minutes) < 60u &&
+        static_cast<unsigned>(seconds) < 60u) {
+        static const quotients q;
+        return (q.hours[hours] + q.minutes[minutes]) + q.seconds[seconds];
+    }
+    return time_of_day_general(hours, minutes, seconds);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,6 +277,20 @@ inline exact_time split_exact(double jd) {
     exact_time result = {false, 0, 0, 0, 0};
     std::uint64_t bits = 0;
     std::memcpy(&bits, &jd, sizeof bits);
+    if ((bits >> 52) - 1043u < 10u) {
+        // 2^20 <= jd < 2^30 (years -1842 to 2.9 million): jd has no bits
+        // below 2^-32, so jd * 2^32 is an integer below 2^62 and converts
+        // exactly; half a day added makes it count from midnight.
+        const std::uint64_t fixed =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(jd * 4294967296.0)) + (1ull << 31);
+        const std::uint64_t p = (fixed & 0xffffffffu) * 86400u;  // seconds since midnight in units of 2^-32, below 2^49
+        result.valid = true;
+        result.day = static_cast<std::int64_t>(fixed >> 32);
+        result.second = static_cast<std::int64_t>(p >> 32);
+        result.rest = p & 0xffffffffu;
+        result.shift = 32;
+        return result;
+    }
     const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
     if (biased >= 1075u) {  // |jd| >= 2^52, an infinity or a NaN
         return result;
@@ -425,7 +493,7 @@ inline std::ostream& insert_fields(std::ostream& os, const civil& date, int seco
 // True where the stream's flags give the decimal text that format() writes:
 // decimal (or no base), no showpos, and any adjustment but internal, which
 // puts a year's minus sign before the fill. The locale and left adjustment
-// never change the digits (see text()).
+// never change the digits (see format_with_flags()).
 inline bool digits_are_plain(std::ios_base::fmtflags flags) {
     const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
     return (base == std::ios_base::dec || base == 0) && (flags & std::ios_base::showpos) == 0 &&
@@ -438,9 +506,7 @@ inline void two_digits(char* out, std::uint32_t v) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    const std::size_t i = 2 * static_cast<std::size_t>(v);
-    out[0] = pairs[i];
-    out[1] = pairs[i + 1];
+    std::memcpy(out, pairs + 2 * static_cast<std::size_t>(v), 2);  // one 16-bit move
 }
 
 // Writes the decimal text form so that it ends at end, and returns where it
@@ -452,17 +518,20 @@ inline void two_digits(char* out, std::uint32_t v) {
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the separator has a default, the second none
 inline char* format(char* end, const civil& date, int second, char separator = ':') {
     const std::uint32_t s = static_cast<std::uint32_t>(second);
+    const std::uint32_t hours = s / 3600u;
+    const std::uint32_t minutes_and_seconds = s - 3600u * hours;
+    const std::uint32_t minutes = minutes_and_seconds / 60u;
     char* const tail = end - 15;
     tail[0] = separator;
     two_digits(tail + 1, static_cast<std::uint32_t>(date.month));
     tail[3] = separator;
     two_digits(tail + 4, static_cast<std::uint32_t>(date.day));
     tail[6] = 'T';
-    two_digits(tail + 7, s / 3600u);
+    two_digits(tail + 7, hours);
     tail[9] = ':';
-    two_digits(tail + 10, s / 60u % 60u);
+    two_digits(tail + 10, minutes);
     tail[12] = ':';
-    two_digits(tail + 13, s % 60u);
+    two_digits(tail + 13, minutes_and_seconds - 60u * minutes);
     if (date.year >= 0 && date.year <= 9999) {
         const std::uint32_t y = static_cast<std::uint32_t>(date.year);
         two_digits(tail - 4, y / 100u);
@@ -495,19 +564,12 @@ public:
     char* end() const { return pptr(); }
 };
 
-// The text form for the stream's flags, in [first, returned end); 96
-// characters always suffice. Decimal text is formatted here. For other
-// flags the standard library formats the numbers on a stream of the classic
-// locale that copies the flags, left adjustment made right: a locale's digit
-// grouping or zeros after the digits would make another, unreadable
-// instant of the text.
-inline char* text(char* first, char* last, std::ios_base::fmtflags flags, const civil& date, int second) {
-    if (digits_are_plain(flags)) {
-        char* const begin = format(last, date, second);
-        const std::size_t n = static_cast<std::size_t>(last - begin);
-        std::memmove(first, begin, n);
-        return first + n;
-    }
+// The text form for flags that are not plain, in [first, returned end); 96
+// characters always suffice. The standard library formats the numbers on a
+// stream of the classic locale that copies the flags, left adjustment made
+// right: a locale's digit grouping or zeros after the digits would make
+// another, unreadable instant of the text.
+inline char* format_with_flags(char* first, char* last, std::ios_base::fmtflags flags, const civil& date, int second) {
     array_buffer buffer(first, last);
     std::ostream scratch(&buffer);
     scratch.imbue(std::locale::classic());
@@ -554,8 +616,14 @@ inline std::streamsize put(std::ostream& os, const char* text, std::streamsize n
 // set what their sentries set.
 inline std::ostream& write(std::ostream& os, const civil& date, int second) {
     char buffer[96];
-    const char* const end = text(buffer, buffer + sizeof buffer, os.flags(), date, second);
-    const std::streamsize n = end - buffer;
+    const char* begin = buffer;
+    const char* end = buffer + sizeof buffer;
+    if (digits_are_plain(os.flags())) {
+        begin = format(buffer + sizeof buffer, date, second);
+    } else {
+        end = format_with_flags(buffer, buffer + sizeof buffer, os.flags(), date, second);
+    }
+    const std::streamsize n = end - begin;
     os.width(4);  // as the year's insertion has it, should the sentry throw
     os.fill('0');
     {
@@ -564,7 +632,7 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second) {
             return insert_fields(os, date, second);
         }
         os.width(0);
-        if (put(os, buffer, n) < n) {
+        if (put(os, begin, n) < n) {
             os.setstate(std::ios_base::badbit);
         }
     }
@@ -580,9 +648,17 @@ inline char* to_chars(char* first, const char* last, double jd, char separator) 
     if (!at.valid) {
         return nullptr;
     }
+    const civil date = civil_from_days(at.day);
+    if (date.year >= 0 && date.year <= 9999) {  // 19 characters, written in place
+        if (last - first < 19) {
+            return nullptr;
+        }
+        format(first + 19, date, at.second, separator);
+        return first + 19;
+    }
     char buffer[32];
     char* const end = buffer + sizeof buffer;
-    const char* const begin = format(end, civil_from_days(at.day), at.second, separator);
+    const char* const begin = format(end, date, at.second, separator);
     const std::size_t n = static_cast<std::size_t>(end - begin);
     if (last - first < static_cast<std::ptrdiff_t>(n)) {
         return nullptr;
