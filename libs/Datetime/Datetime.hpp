@@ -211,8 +211,10 @@ inline civil civil_from_days(std::int64_t n) {
 // February.
 inline int days_in_month(int year, int month) {
     static const unsigned char lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return month == 2 && leap ? 29 : lengths[month - 1];
+    if (month != 2) {
+        return lengths[month - 1];
+    }
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : 28;
 }
 
 // The time of day as a fraction of a day counted from noon: (hours - 12) / 24
@@ -988,6 +990,9 @@ inline double julian_date_of(const parsed& f) {
     if (!f.has_time) {
         return static_cast<double>(days_from_civil(f.year, f.month, f.day));
     }
+    if (f.offset == 0 && f.fraction == 0) {
+        return static_cast<double>(days_from_civil(f.year, f.month, f.day)) + time_of_day(f.hour, f.minute, f.second);
+    }
     int t = f.hour * 3600 + f.minute * 60 + f.second - f.offset * 60;  // (-86400, 172800)
     const int carry = t < 0 ? -1 : t >= 86400 ? 1 : 0;
     t -= carry * 86400;
@@ -1001,13 +1006,13 @@ inline double julian_date_of(const parsed& f) {
 // The text in double quotes, with bytes outside printable ASCII, '"' and '\\'
 // written as \xNN, so that a message never carries control characters or an
 // early NUL.
-inline std::string quote(const std::string& text) {
+inline std::string quote(const char* text, std::size_t n) {
     static const char hex[] = "0123456789abcdef";
     std::string quoted = "\"";
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7f && c != '"' && c != '\\') {
-            quoted += c;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u >= 0x20 && u < 0x7f && u != '"' && u != '\\') {
+            quoted += text[i];
         } else {
             quoted += "\\x";
             quoted += hex[u >> 4];
@@ -1017,11 +1022,47 @@ inline std::string quote(const std::string& text) {
     return quoted + '"';
 }
 
+// The forms a program writes most, YYYY:MM:DDTHH:MM:SS and
+// YYYY-MM-DDTHH:MM:SS with a four-digit year and nothing after the seconds
+// that could continue the value, read in one pass over 19 characters with
+// every digit and separator checked at once; false leaves the text to
+// read(), which takes the same text to the same fields.
+inline bool read_common(const char* p, const char* last, parsed& f) {
+    if (last - p < 19) {
+        return false;
+    }
+    if (last - p > 19) {
+        const char next = p[19];
+        if (next == '.' || next == 'Z' || next == 'z' || next == '+' || next == '-') {
+            return false;
+        }
+    }
+    const auto digit = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0'; };
+    const auto not_digit = [&digit](int i) { return static_cast<unsigned>(digit(i) > 9u); };  // below '0' wraps
+    const auto differs = [p](int i, char c) { return static_cast<unsigned>(p[i] != c); };
+    const char separator = p[4];
+    const unsigned wrong = static_cast<unsigned>(separator != ':' && separator != '-') | differs(7, separator) |
+                           differs(10, 'T') | differs(13, ':') | differs(16, ':') | not_digit(0) | not_digit(1) |
+                           not_digit(2) | not_digit(3) | not_digit(5) | not_digit(6) | not_digit(8) | not_digit(9) |
+                           not_digit(11) | not_digit(12) | not_digit(14) | not_digit(15) | not_digit(17) |
+                           not_digit(18);
+    if (wrong != 0) {
+        return false;
+    }
+    const auto two = [&digit](int i) { return static_cast<int>(digit(i) * 10u + digit(i + 1)); };
+    const parsed common = {two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17), true, 0.0, false, 0};
+    f = common;
+    return true;
+}
+
 // Reads the whole of text, throwing std::invalid_argument that quotes it and
 // says what is wrong.
-inline double julian_date_of_text(const std::string& text) {
-    char_source in(text.data(), text.data() + text.size());
+inline double julian_date_of_text(const char* text, std::size_t n) {
     parsed f;
+    if (read_common(text, text + n, f) && n == 19 && check(f) == nullptr) {
+        return julian_date_of(f);
+    }
+    char_source in(text, text + n);
     const char* why = read(in, f);
     if (why == nullptr && !in.at_end()) {
         why = f.has_zone   ? "unexpected text after the offset"
@@ -1032,7 +1073,7 @@ inline double julian_date_of_text(const std::string& text) {
         why = check(f);
     }
     if (why != nullptr) {
-        DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: " + quote(text) + ": " + why));
+        DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: " + quote(text, n) + ": " + why));
     }
     return julian_date_of(f);
 }
@@ -1041,6 +1082,12 @@ inline double julian_date_of_text(const std::string& text) {
 
 class Datetime {
     double julian_days;
+
+    // The characters of a char array before its first NUL.
+    static std::size_t length(const char* text, std::size_t n) {
+        const void* const nul = std::memchr(text, 0, n);
+        return nul == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    }
 
     // Noon of day number `days`.
     void init(int days) { julian_days = days; }
@@ -1081,7 +1128,14 @@ public:
     // fit an int. Implicit and by value as the interface has it.
     // cppcheck-suppress [noExplicitConstructor,passedByValue]
     Datetime(std::string text)  // NOLINT(google-explicit-constructor,performance-unnecessary-value-param)
-        : julian_days(datetime_detail::julian_date_of_text(text)) {}
+        : julian_days(datetime_detail::julian_date_of_text(text.data(), text.size())) {}
+
+    // The same for a string literal or other char array, up to its first
+    // NUL, without allocating: Datetime d = "2024-10-10T12:57:34".
+    template <std::size_t N>
+    // cppcheck-suppress noExplicitConstructor
+    Datetime(const char (&text)[N])  // NOLINT(google-explicit-constructor,*-avoid-c-arrays)
+        : julian_days(datetime_detail::julian_date_of_text(text, length(text, N))) {}
 
     // A floating-point number of days would be truncated to whole days: use
     // from_julian_date, or add a std::chrono duration.
@@ -1282,13 +1336,20 @@ inline std::string to_string(const Datetime& value, char date_separator = ':') {
 // tail once started, such as "T" or "+02", must be complete). A pointer
 // rather than std::from_chars_result, which C++11 does not have.
 inline const char* from_chars(const char* first, const char* last, Datetime& value) {
-    datetime_detail::char_source in(first, last);
     datetime_detail::parsed f;
-    if (datetime_detail::read(in, f) != nullptr || datetime_detail::check(f) != nullptr) {
+    const char* end = first + 19;
+    if (!datetime_detail::read_common(first, last, f)) {
+        datetime_detail::char_source in(first, last);
+        if (datetime_detail::read(in, f) != nullptr) {
+            return nullptr;
+        }
+        end = in.position();
+    }
+    if (datetime_detail::check(f) != nullptr) {
         return nullptr;
     }
     value = Datetime::from_julian_date(datetime_detail::julian_date_of(f));
-    return in.position();
+    return end;
 }
 
 // Equal values hash equally, 0.0 and -0.0 among them.
