@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -137,11 +138,53 @@ void stream_row(const std::string& library, Read read) {
     });
 }
 
+// Registers "bulk/<library>": ten million values written, one per line,
+// through a std::ofstream to the null device; reports MB/s too.
+template <class Write>
+void bulk_row(const std::string& library, Write write) {
+    add("bulk/" + library, [write](benchmark::State& state) {
+        const std::size_t values = 10000000;
+        inputs();  // made before the timing starts
+        std::ofstream out("/dev/null");
+        const std::size_t before = allocations();
+        for (auto _ : state) {
+            for (std::size_t i = 0; i < values; ++i) {
+                write(out, i % count);
+            }
+        }
+        const double done = static_cast<double>(state.iterations()) * static_cast<double>(values);
+        state.counters["per_value"] =
+            benchmark::Counter(done, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations() - before) / done);
+        state.SetBytesProcessed(static_cast<std::int64_t>(done) * 20);  // every line is 19 characters and '\n'
+    });
+}
+
 }  // namespace
 
 void add_api() {
+    bulk_row("Datetime", [](std::ostream& out, std::size_t i) { out << inputs().values[i] << '\n'; });
+#ifdef DATETIME_BENCH_FMT
+    bulk_row("fmt", [](std::ostream& out, std::size_t i) {
+        fmt::format_to(std::ostreambuf_iterator<char>(out), FMT_STRING("{:%Y:%m:%dT%H:%M:%S}\n"), inputs().instants[i]);
+    });
+#endif
+    bulk_row("strftime+write", [](std::ostream& out, std::size_t i) {
+        const std::time_t t = inputs().instants[i].time_since_epoch().count();
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char line[32] = {};
+        out.write(line, static_cast<std::streamsize>(std::strftime(line, sizeof line, "%Y:%m:%dT%H:%M:%S\n", &tm)));
+    });
+
     text_row("to_chars", "Datetime",
              [](std::size_t i) { return view(to_chars(buffer, buffer + sizeof buffer, inputs().values[i])); });
+#ifdef DATETIME_BENCH_BASELINE
+    text_row("to_chars", "Datetime_baseline", [](std::size_t i) {
+        return view(
+            baseline::to_chars(buffer, buffer + sizeof buffer, std::bit_cast<baseline::Datetime>(inputs().values[i])));
+    });
+#endif
     text_row("to_chars", "chrono_digit_table_floor",
              [](std::size_t i) { return view(chrono_digit_table(buffer, inputs().instants[i])); });
     text_row("to_chars", "strftime", [](std::size_t i) {
@@ -151,6 +194,10 @@ void add_api() {
         return view(buffer + std::strftime(buffer, sizeof buffer, "%Y:%m:%dT%H:%M:%S", &tm));
     });
     text_row("to_string", "Datetime", [](std::size_t i) { return to_string(inputs().values[i]); });
+#ifdef DATETIME_BENCH_BASELINE
+    text_row("to_string", "Datetime_baseline",
+             [](std::size_t i) { return baseline::to_string(std::bit_cast<baseline::Datetime>(inputs().values[i])); });
+#endif
 #ifdef DATETIME_BENCH_FMT
     text_row("to_string", "Datetime_fmt_format", [](std::size_t i) { return fmt::format("{}", inputs().values[i]); });
     text_row("to_string", "fmt_format_chrono",
@@ -172,6 +219,24 @@ void add_api() {
         from_chars(t.data(), t.data() + t.size(), value);
         return value.julian_date();
     });
+#ifdef DATETIME_BENCH_BASELINE
+    read_row("from_chars", "Datetime_baseline", [](std::size_t i) {
+        const std::string& t = inputs().texts[i];
+        baseline::Datetime value(0);
+        baseline::from_chars(t.data(), t.data() + t.size(), value);
+        return value.julian_date();
+    });
+#endif
+    // A string literal, read as a char array or through a std::string.
+    const auto literal_row = [](const std::string& library, double (*read)()) {
+        add("literal/" + library, [read](benchmark::State& state) {
+            if (verify(state, [&](std::size_t) { return read() == stored(Datetime(2024, 10, 10, 12, 57, 34)); })) {
+                run(state, [&](std::size_t) { benchmark::DoNotOptimize(read()); });
+            }
+        });
+    };
+    literal_row("Datetime", [] { return Datetime("2024:10:10T12:57:34").julian_date(); });
+    literal_row("Datetime_from_std_string", [] { return Datetime(std::string("2024:10:10T12:57:34")).julian_date(); });
     read_row("from_chars", "digits_without_checks_floor", [](std::size_t i) { return parse_floor(inputs().texts[i]); });
     read_row("from_chars", "strptime+timegm", [](std::size_t i) {
         std::tm tm{};
@@ -184,6 +249,13 @@ void add_api() {
         in >> value;
         return value.julian_date();
     });
+#ifdef DATETIME_BENCH_BASELINE
+    stream_row("Datetime_baseline", [](std::istream& in) {
+        baseline::Datetime value(0);
+        in >> value;
+        return value.julian_date();
+    });
+#endif
     stream_row("std_get_time", [](std::istream& in) {
         std::tm tm{};
         in >> std::get_time(&tm, "%Y:%m:%dT%H:%M:%S");
@@ -211,6 +283,17 @@ void add_api() {
             run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
         }
     });
+#ifdef DATETIME_BENCH_BASELINE
+    add("fields/Datetime_baseline", [same_fields](benchmark::State& state) {
+        const auto of = [](std::size_t i) { return std::bit_cast<baseline::Datetime>(inputs().values[i]).fields(); };
+        if (verify(state, [&](std::size_t i) {
+                const auto f = of(i);
+                return same_fields(i, static_cast<int>(f.year), f.month, f.day, f.hour, f.minute, f.second);
+            })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
+        }
+    });
+#endif
     add("fields/std::chrono", [same_fields](benchmark::State& state) {
         const auto of = [](std::size_t i) { return civil(inputs().instants[i]); };
         if (verify(state, [&](std::size_t i) {
@@ -228,6 +311,16 @@ void add_api() {
             run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
         }
     });
+#ifdef DATETIME_BENCH_BASELINE
+    add("to_time_point/Datetime_baseline", [](benchmark::State& state) {
+        const auto of = [](std::size_t i) {
+            return std::bit_cast<baseline::Datetime>(inputs().values[i]).to_time_point<std::chrono::seconds>();
+        };
+        if (verify(state, [&](std::size_t i) { return of(i) == inputs().instants[i]; })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
+        }
+    });
+#endif
     add("to_time_point/double_arithmetic", [](benchmark::State& state) {
         const auto of = [](std::size_t i) {
             const double s = std::floor((inputs().values[i].julian_date() - 2440587.5) * 86400 + 0.5);

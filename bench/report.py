@@ -5,7 +5,8 @@ usage: report.py RESULTS.json "COMPILER VERSION"
 
 Writes RESULTS.md and RESULTS.png beside the JSON: for each kind of work
 (the part of a row's name before '/'), each library's median cost per value,
-its ratio to the fastest of that kind and its heap allocations per value.
+its ratio to the fastest of that kind, its heap allocations per value and,
+for the bulk rows, megabytes written per second.
 """
 import json
 import os
@@ -27,6 +28,8 @@ def load(path):
             rows[name] = {"skipped": b.get("error_message", "skipped")}
         elif b.get("aggregate_name", "median") == "median":
             rows[name] = {"ns": b["per_value"] * 1e9, "allocs": b.get("allocs", 0.0)}
+            if "bytes_per_second" in b:
+                rows[name]["mbs"] = b["bytes_per_second"] / 1e6
     kinds = {}
     for name, row in rows.items():
         kind, library = name.split("/", 1)
@@ -40,17 +43,18 @@ def table(context, compiler, kinds):
         f"Machine: {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz ({caches}); compiler: {compiler}; "
         f"median of {context.get('repetitions', 5) or 5} runs, {context['date'][:10]}.",
         "",
-        "| work | library | ns per value | × fastest | heap allocations per value |",
-        "|---|---|---:|---:|---:|",
+        "| work | library | ns per value | × fastest | heap allocations per value | MB/s |",
+        "|---|---|---:|---:|---:|---:|",
     ]
     for kind, rows in kinds.items():
         timed = [r["ns"] for _, r in rows if "ns" in r]
         fastest = min(timed) if timed else None
         for library, r in sorted(rows, key=lambda lr: lr[1].get("ns", float("inf"))):
             if "ns" in r:
-                lines.append(f"| {kind} | {library} | {r['ns']:.1f} | {r['ns'] / fastest:.2f} | {r['allocs']:.0f} |")
+                mbs = f"{r['mbs']:.0f}" if "mbs" in r else ""
+                lines.append(f"| {kind} | {library} | {r['ns']:.1f} | {r['ns'] / fastest:.2f} | {r['allocs']:.0f} | {mbs} |")
             else:
-                lines.append(f"| {kind} | {library} | {r['skipped']} | | |")
+                lines.append(f"| {kind} | {library} | {r['skipped']} | | | |")
     return "\n".join(lines) + "\n"
 
 

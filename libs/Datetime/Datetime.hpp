@@ -670,6 +670,8 @@ inline char* to_chars(char* first, const char* last, double jd, char separator) 
 }
 
 // A std::format or fmt format spec for a Datetime: [[fill]align][width][iso].
+// The adapters check it here and leave the padding to the library's own
+// string formatter.
 struct format_spec {
     char fill;
     char align;  // '<' (the default, as for strings), '>' or '^'
@@ -708,24 +710,6 @@ DATETIME_DETAIL_CONSTEXPR14 bool read_format_spec(const char*& p, const char* la
         p += 3;
     }
     return p == last || *p == '}';
-}
-
-// Writes the text of a Datetime padded as spec asks; text is empty for a
-// value that prints nothing.
-template <class Out>
-Out write_padded(Out out, const char* text, std::size_t n, const format_spec& spec) {
-    const std::size_t pad = spec.width > n ? spec.width - n : 0;
-    const std::size_t before = spec.align == '>' ? pad : spec.align == '^' ? pad / 2 : 0;
-    for (std::size_t i = 0; i < before; ++i) {
-        *out++ = spec.fill;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        *out++ = text[i];
-    }
-    for (std::size_t i = before; i < pad; ++i) {
-        *out++ = spec.fill;
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -16,24 +16,34 @@
 
 #include <Datetime/Datetime.hpp>
 
+// The spec is checked here; its fill, alignment and width are then handed to
+// fmt's own string formatter, which writes the padded text.
 template <>
-struct fmt::formatter<Datetime> {
-    datetime_detail::format_spec spec{' ', '<', 0, false};
+struct fmt::formatter<Datetime> : fmt::formatter<fmt::string_view> {
+    bool iso = false;
 
     FMT_CONSTEXPR fmt::format_parse_context::iterator parse(fmt::format_parse_context& ctx) {
         const char* end = ctx.begin();
+        if (end == ctx.end() || *end == '}') {
+            return end;  // "{}": the text as it is
+        }
+        datetime_detail::format_spec spec{' ', '<', 0, false};
         if (!datetime_detail::read_format_spec(end, ctx.end(), spec)) {
             ctx.on_error("Datetime: the format spec is [[fill]align][width][iso]");
         }
+        iso = spec.iso;
+        fmt::format_parse_context padding(
+            fmt::string_view(ctx.begin(), static_cast<std::size_t>(end - ctx.begin()) - (iso ? 3 : 0)));
+        fmt::formatter<fmt::string_view>::parse(padding);
         return end;
     }
 
     template <class FormatContext>
     auto format(const Datetime& value, FormatContext& ctx) const -> decltype(ctx.out()) {
         char buffer[32];
-        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, spec.iso ? '-' : ':');
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, iso ? '-' : ':');
         const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
-        return datetime_detail::write_padded(ctx.out(), buffer, n, spec);
+        return fmt::formatter<fmt::string_view>::format(fmt::string_view(buffer, n), ctx);
     }
 };
 

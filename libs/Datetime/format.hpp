@@ -22,26 +22,37 @@
 #endif
 #include <format>
 #include <memory>
+#include <string_view>
 
+// The spec is checked here; its fill, alignment and width are then handed to
+// the standard library's own string formatter, which writes the padded text.
 template <>
-struct std::formatter<Datetime> {
-    datetime_detail::format_spec spec{' ', '<', 0, false};
+struct std::formatter<Datetime> : std::formatter<std::string_view> {
+    bool iso = false;
 
     constexpr std::format_parse_context::iterator parse(std::format_parse_context& ctx) {
         const char* const first = std::to_address(ctx.begin());
         const char* end = first;
+        if (ctx.begin() == ctx.end() || *end == '}') {
+            return ctx.begin();  // "{}": the text as it is
+        }
+        datetime_detail::format_spec spec{' ', '<', 0, false};
         if (!datetime_detail::read_format_spec(end, first + (ctx.end() - ctx.begin()), spec)) {
             throw std::format_error("Datetime: the format spec is [[fill]align][width][iso]");
         }
+        iso = spec.iso;
+        std::format_parse_context padding(
+            std::string_view(first, static_cast<std::size_t>(end - first) - (iso ? 3 : 0)));
+        std::formatter<std::string_view>::parse(padding);
         return ctx.begin() + (end - first);
     }
 
     template <class FormatContext>
     typename FormatContext::iterator format(const Datetime& value, FormatContext& ctx) const {
         char buffer[32];
-        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, spec.iso ? '-' : ':');
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, iso ? '-' : ':');
         const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
-        return datetime_detail::write_padded(ctx.out(), buffer, n, spec);
+        return std::formatter<std::string_view>::format(std::string_view(buffer, n), ctx);
     }
 };
 
