@@ -264,7 +264,7 @@ void add_api() {
 #ifdef DATETIME_BENCH_HINNANT
     stream_row("HinnantDate_parse", [](std::istream& in) {
         date::sys_seconds t{};
-        in >> date::parse("%Y:%m:%dT%H:%M:%S", t);
+        in >> std::ws >> date::parse("%Y:%m:%dT%H:%M:%S", t);  // date::parse does not skip the line end
         return static_cast<double>(t.time_since_epoch().count()) / 86400 + 2440587.5;
     });
 #endif

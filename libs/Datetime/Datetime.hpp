@@ -626,12 +626,16 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second) {
         end = format_with_flags(buffer, buffer + sizeof buffer, os.flags(), date, second);
     }
     const std::streamsize n = end - begin;
-    os.width(4);  // as the year's insertion has it, should the sentry throw
     os.fill('0');
+    if (!os.good()) {
+        // The sentry refuses, and may throw: as the year's insertion would.
+        os.width(4);
+        return insert_fields(os, date, second);
+    }
     {
         const std::ostream::sentry ok(os);
         if (!ok) {
-            return insert_fields(os, date, second);
+            return insert_fields(os, date, second);  // a tied stream failed as it was flushed
         }
         os.width(0);
         if (put(os, begin, n) < n) {
