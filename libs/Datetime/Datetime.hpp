@@ -209,6 +209,7 @@ inline civil civil_from_days(std::int64_t n) {
 
 // Days in a month from 1 to 12 of any int year: the Gregorian leap rule for
 // February.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order
 inline int days_in_month(int year, int month) {
     static const unsigned char lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month != 2) {
@@ -245,8 +246,7 @@ struct quotients {
 // The same doubles as time_of_day_general, bit for bit: the table holds the
 // quotients and the two sums are the same.
 inline double time_of_day(int hours, int minutes, int seconds) {
-    if (static_cast<unsigned>(hours) < 24u && static_cast<unsigned>(minutes) < 60u &&
-        static_cast<unsigned>(seconds) < 60u) {
+    if (hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60) {
         static const quotients q;
         return (q.hours[hours] + q.minutes[minutes]) + q.seconds[seconds];
     }
