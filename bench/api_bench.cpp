@@ -48,44 +48,6 @@ const Inputs& inputs() {
     return in;
 }
 
-const char pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-struct Civil {
-    int year, month, day, hours, minutes, seconds;
-};
-
-Civil civil(std::chrono::sys_seconds t) {
-    const auto day = std::chrono::floor<std::chrono::days>(t);
-    const std::chrono::year_month_day ymd{day};
-    const std::chrono::hh_mm_ss<std::chrono::seconds> time{t - day};
-    return {static_cast<int>(ymd.year()),
-            static_cast<int>(static_cast<unsigned>(ymd.month())),
-            static_cast<int>(static_cast<unsigned>(ymd.day())),
-            static_cast<int>(time.hours().count()),
-            static_cast<int>(time.minutes().count()),
-            static_cast<int>(time.seconds().count())};
-}
-
-// std::chrono's fields written with the digit-pair table: the floor of
-// turning an instant into this text.
-char* chrono_digit_table(char* out, std::chrono::sys_seconds t) {
-    const Civil c = civil(t);
-    const auto two = [&](int at, int v) { std::copy_n(pairs + 2 * static_cast<std::ptrdiff_t>(v), 2, out + at); };
-    two(0, c.year / 100);
-    two(2, c.year % 100);
-    two(5, c.month);
-    two(8, c.day);
-    two(11, c.hours);
-    two(14, c.minutes);
-    two(17, c.seconds);
-    out[4] = out[7] = out[13] = out[16] = ':';
-    out[10] = 'T';
-    return out + 19;
-}
-
 // Registers "<kind>/<library>": text(i) must give input i's text before it is timed.
 template <class Text>
 void text_row(const std::string& kind, const std::string& library, Text text_of) {

@@ -74,22 +74,6 @@ void row(const std::string& library, Write write) {
     row(library, write, [](std::ostream&) {});
 }
 
-struct Civil {
-    int year, month, day, hours, minutes, seconds;
-};
-
-Civil civil(std::chrono::sys_seconds t) {
-    const auto day = std::chrono::floor<std::chrono::days>(t);
-    const std::chrono::year_month_day ymd{day};
-    const std::chrono::hh_mm_ss<std::chrono::seconds> time{t - day};
-    return {static_cast<int>(ymd.year()),
-            static_cast<int>(static_cast<unsigned>(ymd.month())),
-            static_cast<int>(static_cast<unsigned>(ymd.day())),
-            static_cast<int>(time.hours().count()),
-            static_cast<int>(time.minutes().count()),
-            static_cast<int>(time.seconds().count())};
-}
-
 }  // namespace
 
 void add_printing() {
@@ -117,25 +101,8 @@ void add_printing() {
            << std::setw(2) << std::setfill('0') << c.minutes << ':' << std::setw(2) << std::setfill('0') << c.seconds;
     });
     row("digit_table_floor", [](std::ostream& os, std::size_t i) {
-        static const char pairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        const Civil c = civil(inputs().instants[i]);
         char buffer[19];
-        const auto two = [&](int at, int v) {
-            std::copy_n(pairs + 2 * static_cast<std::ptrdiff_t>(v), 2, buffer + at);
-        };
-        two(0, c.year / 100);
-        two(2, c.year % 100);
-        two(5, c.month);
-        two(8, c.day);
-        two(11, c.hours);
-        two(14, c.minutes);
-        two(17, c.seconds);
-        buffer[4] = buffer[7] = buffer[13] = buffer[16] = ':';
-        buffer[10] = 'T';
-        os.write(buffer, sizeof buffer);
+        os.write(buffer, chrono_digit_table(buffer, inputs().instants[i]) - buffer);
     });
 #ifdef DATETIME_BENCH_FMT
     row("fmt", [](std::ostream& os, std::size_t i) {

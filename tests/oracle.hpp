@@ -11,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iomanip>
 #include <mutex>
 #include <ostream>
@@ -23,9 +24,12 @@
 
 #include "support.hpp"
 
-// Prints values into a fixed buffer, so that a sweep allocates nothing.
+// Prints values into a fixed buffer, so that a sweep allocates nothing; on
+// a stream that setup may give settings of its own.
 class Printer {
 public:
+    Printer() = default;
+    explicit Printer(const std::function<void(std::ostream&)>& setup) { setup(stream_); }
     std::string_view operator()(const Datetime& value) {
         buffer_.reset();
         stream_.clear();

@@ -219,26 +219,6 @@ TEST(Routes, AThrowingBufferIsReportedAsOneInsertionReportsIt) {
     }
 }
 
-// A stream that prints into a fixed buffer after `setup`, for sweeps.
-class SetUpPrinter {
-public:
-    explicit SetUpPrinter(const std::function<void(std::ostream&)>& setup) { setup(stream_); }
-    std::string_view operator()(const Datetime& value) {
-        buffer_.reset();
-        stream_ << value;
-        return buffer_.view();
-    }
-
-private:
-    struct Buffer : std::streambuf {
-        char data[128]{};
-        void reset() { setp(data, data + sizeof data); }
-        std::string_view view() const { return {pbase(), static_cast<std::size_t>(pptr() - pbase())}; }
-    };
-    Buffer buffer_;
-    std::ostream stream_{&buffer_};
-};
-
 // Left adjustment and a locale that groups digits give the default text,
 // which reads back, over a stride of every day std::chrono knows and every
 // second of a day.
@@ -265,7 +245,7 @@ TEST(Routes, LeftAdjustmentAndGroupingLocalesPrintTheDefaultText) {
         values.emplace_back(2024, 10, 10, 0, 0, second);
     }
     for (const auto& setup : setups) {
-        SetUpPrinter print(setup);
+        Printer print(setup);
         for (const Datetime& value : values) {
             const std::string_view expected = plain(value);
             ASSERT_EQ(print(value), expected);

@@ -16,7 +16,7 @@
 //   to_string(d, '-');                     // "2024-11-09T14:27:34"
 //   d.fields().hour;                       // 14
 //   Datetime t("2024-10-10T14:57:34+02:00");  // == Datetime(2024, 10, 10, 12, 57, 34)
-//   d.julian_date() - 2400000.5;           // the modified Julian date, 60623.10247...
+//   d.julian_date() - 2400000.5;           // the modified Julian date, 60623.60247...
 //   d.to_time_point<std::chrono::seconds>();  // 1731162454 s since 1970
 //
 // What it promises:
