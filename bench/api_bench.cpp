@@ -29,25 +29,6 @@
 namespace bench {
 namespace {
 
-struct Inputs {
-    std::vector<Datetime> values = bench::values();
-    std::vector<std::chrono::sys_seconds> instants;
-    std::vector<std::string> texts;
-    std::string stream_text;  // all the texts, one per line
-    Inputs() {
-        for (std::size_t i = 0; i < count; ++i) {
-            instants.push_back(chrono_seconds(fields()[i]));
-            texts.push_back(text(values[i]));
-            stream_text += texts.back() + '\n';
-        }
-    }
-};
-
-const Inputs& inputs() {
-    static const Inputs in;
-    return in;
-}
-
 // Registers "<kind>/<library>": text(i) must give input i's text before it is timed.
 template <class Text>
 void text_row(const std::string& kind, const std::string& library, Text text_of) {

@@ -113,6 +113,26 @@ inline std::string text(const Datetime& value) {
     return os.str();
 }
 
+// The inputs as values, as std::chrono instants and as text, made once.
+struct Inputs {
+    std::vector<Datetime> values = bench::values();
+    std::vector<std::chrono::sys_seconds> instants;
+    std::vector<std::string> texts;
+    std::string stream_text;  // all the texts, one per line
+    Inputs() {
+        for (std::size_t i = 0; i < count; ++i) {
+            instants.push_back(chrono_seconds(fields()[i]));
+            texts.push_back(text(values[i]));
+            stream_text += texts.back() + '\n';
+        }
+    }
+};
+
+inline const Inputs& inputs() {
+    static const Inputs in;
+    return in;
+}
+
 inline double stored(const Datetime& value) { return std::bit_cast<double>(value); }
 
 // Julian dates that agree to within a millisecond; a double resolves about

@@ -20,23 +20,6 @@
 namespace bench {
 namespace {
 
-struct Inputs {
-    std::vector<Datetime> values = bench::values();
-    std::vector<std::chrono::sys_seconds> instants;
-    std::vector<std::string> texts;
-    Inputs() {
-        for (std::size_t i = 0; i < count; ++i) {
-            instants.push_back(chrono_seconds(fields()[i]));
-            texts.push_back(text(values[i]));
-        }
-    }
-};
-
-const Inputs& inputs() {
-    static const Inputs in;
-    return in;
-}
-
 // The stream is reused: its buffer grows to hold one pass over the inputs
 // and is rewound before the next, so that a row times the printing and not
 // the seeking.

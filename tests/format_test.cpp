@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(Format, SpecsApplyToTheWholeText) {
+TEST(Format, FillAlignmentAndWidthApplyToTheWholeText) {
     const Datetime d(2024, 10, 10, 12, 57, 34);
     const Datetime nothing = Datetime::from_julian_date(1e300);
     EXPECT_EQ(FORMAT("{}", d), "2024:10:10T12:57:34");

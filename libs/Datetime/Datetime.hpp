@@ -673,10 +673,11 @@ inline char* to_chars(char* first, const char* last, double jd, char separator) 
     return first + n;
 }
 
-// A std::format or fmt format spec for a Datetime: [[fill]align][width][iso].
+// The options of a std::format or fmt replacement field for a Datetime:
+// [[fill]align][width][iso].
 // The adapters check it here and leave the padding to the library's own
 // string formatter.
-struct format_spec {
+struct format_options {
     char fill;
     char align;  // '<' (the default, as for strings), '>' or '^'
     std::size_t width;
@@ -685,32 +686,32 @@ struct format_spec {
 
 DATETIME_DETAIL_CONSTEXPR14 bool is_align(char c) { return c == '<' || c == '>' || c == '^'; }
 
-// Reads a format spec from [p, last), up to its closing '}' or the end,
-// leaving p there; false for a spec that is not one. constexpr from C++14,
-// so that the adapters check specs at compile time.
-DATETIME_DETAIL_CONSTEXPR14 bool read_format_spec(const char*& p, const char* last, format_spec& spec) {
-    spec.fill = ' ';
-    spec.align = '<';
-    spec.width = 0;
-    spec.iso = false;
+// Reads format options from [p, last), up to its closing '}' or the end,
+// leaving p there; false for options that are not these. constexpr from
+// C++14, so that the adapters check them at compile time.
+DATETIME_DETAIL_CONSTEXPR14 bool read_format_options(const char*& p, const char* last, format_options& options) {
+    options.fill = ' ';
+    options.align = '<';
+    options.width = 0;
+    options.iso = false;
     if (last - p >= 2 && is_align(p[1]) && p[0] != '{' && p[0] != '}') {
-        spec.fill = p[0];
-        spec.align = p[1];
+        options.fill = p[0];
+        options.align = p[1];
         p += 2;
     } else if (p != last && is_align(*p)) {
-        spec.align = *p++;
+        options.align = *p++;
     }
     if (p != last && *p == '0') {
         return false;  // zero padding is for numbers
     }
     for (; p != last && *p >= '0' && *p <= '9'; ++p) {
-        spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
-        if (spec.width > 4096) {
+        options.width = options.width * 10 + static_cast<std::size_t>(*p - '0');
+        if (options.width > 4096) {
             return false;
         }
     }
     if (last - p >= 3 && p[0] == 'i' && p[1] == 's' && p[2] == 'o') {
-        spec.iso = true;
+        options.iso = true;
         p += 3;
     }
     return p == last || *p == '}';

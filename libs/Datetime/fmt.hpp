@@ -6,7 +6,7 @@
 //   fmt::format("{:*^25iso}", d);   // centred, filled with '*'
 //
 // Fill, alignment and width apply to the whole text, which is left-aligned
-// by default as strings are; the spec is [[fill]align][width][iso], checked
+// by default as strings are; the options are [[fill]align][width][iso], checked
 // at compile time where fmt checks format strings (C++20, or FMT_STRING). A
 // value that prints nothing formats as empty text, padded to the width.
 #ifndef DATETIME_FMT_HPP
@@ -16,7 +16,7 @@
 
 #include <Datetime/Datetime.hpp>
 
-// The spec is checked here; its fill, alignment and width are then handed to
+// The options are checked here; its fill, alignment and width are then handed to
 // fmt's own string formatter, which writes the padded text.
 template <>
 struct fmt::formatter<Datetime> : fmt::formatter<fmt::string_view> {
@@ -27,11 +27,11 @@ struct fmt::formatter<Datetime> : fmt::formatter<fmt::string_view> {
         if (end == ctx.end() || *end == '}') {
             return end;  // "{}": the text as it is
         }
-        datetime_detail::format_spec spec{' ', '<', 0, false};
-        if (!datetime_detail::read_format_spec(end, ctx.end(), spec)) {
-            ctx.on_error("Datetime: the format spec is [[fill]align][width][iso]");
+        datetime_detail::format_options options{' ', '<', 0, false};
+        if (!datetime_detail::read_format_options(end, ctx.end(), options)) {
+            ctx.on_error("Datetime: the format options are [[fill]align][width][iso]");
         }
-        iso = spec.iso;
+        iso = options.iso;
         fmt::format_parse_context padding(
             fmt::string_view(ctx.begin(), static_cast<std::size_t>(end - ctx.begin()) - (iso ? 3 : 0)));
         fmt::formatter<fmt::string_view>::parse(padding);

@@ -6,7 +6,7 @@
 //   std::format("{:*^25iso}", d);   // centred, filled with '*'
 //
 // Fill, alignment and width apply to the whole text, which is left-aligned
-// by default as strings are; the spec is [[fill]align][width][iso], checked
+// by default as strings are; the options are [[fill]align][width][iso], checked
 // at compile time. A value that prints nothing formats as empty text, padded
 // to the width.
 #ifndef DATETIME_FORMAT_HPP
@@ -24,7 +24,7 @@
 #include <memory>
 #include <string_view>
 
-// The spec is checked here; its fill, alignment and width are then handed to
+// The options are checked here; its fill, alignment and width are then handed to
 // the standard library's own string formatter, which writes the padded text.
 template <>
 struct std::formatter<Datetime> : std::formatter<std::string_view> {
@@ -36,11 +36,11 @@ struct std::formatter<Datetime> : std::formatter<std::string_view> {
         if (ctx.begin() == ctx.end() || *end == '}') {
             return ctx.begin();  // "{}": the text as it is
         }
-        datetime_detail::format_spec spec{' ', '<', 0, false};
-        if (!datetime_detail::read_format_spec(end, first + (ctx.end() - ctx.begin()), spec)) {
-            throw std::format_error("Datetime: the format spec is [[fill]align][width][iso]");
+        datetime_detail::format_options options{' ', '<', 0, false};
+        if (!datetime_detail::read_format_options(end, first + (ctx.end() - ctx.begin()), options)) {
+            throw std::format_error("Datetime: the format options are [[fill]align][width][iso]");
         }
-        iso = spec.iso;
+        iso = options.iso;
         std::format_parse_context padding(
             std::string_view(first, static_cast<std::size_t>(end - first) - (iso ? 3 : 0)));
         std::formatter<std::string_view>::parse(padding);
