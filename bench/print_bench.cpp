@@ -85,7 +85,8 @@ void add_printing() {
     });
     row("digit_table_floor", [](std::ostream& os, std::size_t i) {
         char buffer[19];
-        os.write(buffer, chrono_digit_table(buffer, inputs().instants[i]) - buffer);
+        const char* const end = chrono_digit_table(buffer, inputs().instants[i]);
+        os.write(buffer, end - buffer);
     });
 #ifdef DATETIME_BENCH_FMT
     row("fmt", [](std::ostream& os, std::size_t i) {
