@@ -583,39 +583,11 @@ inline char* format_with_flags(char* first, char* last, std::ios_base::fmtflags 
     return buffer.end();
 }
 
-#if DATETIME_DETAIL_EXCEPTIONS
-// Reports the exception being handled, which a stream buffer threw, as the
-// standard streams do: badbit, the exception going on only if badbit is
-// among the stream's exceptions().
-inline void report_buffer_exception(std::ios& stream) {
-    const std::exception_ptr error = std::current_exception();
-    try {
-        stream.setstate(std::ios_base::badbit);
-    } catch (const std::ios_base::failure&) {
-        std::rethrow_exception(error);
-    }
-}
-#endif
-
-// Hands text to the stream buffer; -1 where the buffer threw.
-inline std::streamsize put(std::ostream& os, const char* text, std::streamsize n) {
-#if DATETIME_DETAIL_EXCEPTIONS
-    try {
-        return os.rdbuf()->sputn(text, n);
-    } catch (...) {
-        report_buffer_exception(os);
-        return -1;
-    }
-#else
-    return os.rdbuf()->sputn(text, n);
-#endif
-}
-
-// Writes the text form in one call behind one sentry, and leaves the stream
-// as one insertion of the text would: fill '0', width used up, badbit where
-// the buffer takes only a prefix of the text or throws. A stream whose
-// sentry refuses gets the insertions themselves, which write nothing and
-// set what their sentries set.
+// Writes the text form with one unformatted write, and leaves the stream as
+// one insertion of the text would: fill '0', width used up, badbit where the
+// buffer takes only a prefix of the text or throws (the exception going on
+// only as exceptions() asks). A stream that is not good gets the insertions
+// themselves, which write nothing and set what their sentries set.
 inline std::ostream& write(std::ostream& os, const civil& date, int second) {
     char buffer[96];
     const char* begin = buffer;
@@ -625,24 +597,13 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second) {
     } else {
         end = format_with_flags(buffer, buffer + sizeof buffer, os.flags(), date, second);
     }
-    const std::streamsize n = end - begin;
     os.fill('0');
     if (!os.good()) {
-        // The sentry refuses, and may throw: as the year's insertion would.
-        os.width(4);
+        os.width(4);  // as the year's insertion has it, should its sentry throw
         return insert_fields(os, date, second);
     }
-    {
-        const std::ostream::sentry ok(os);
-        if (!ok) {
-            return insert_fields(os, date, second);  // a tied stream failed as it was flushed
-        }
-        os.width(0);
-        if (put(os, begin, n) < n) {
-            os.setstate(std::ios_base::badbit);
-        }
-    }
-    return os;
+    os.width(0);
+    return os.write(begin, end - begin);
 }
 
 // Writes the text form of a Julian date to [first, last) and returns one
@@ -721,6 +682,20 @@ DATETIME_DETAIL_CONSTEXPR14 bool read_format_options(const char*& p, const char*
 // Text in: one reader for the string constructor, from_chars and operator>>,
 // over a source of characters that it takes one at a time and never reads
 // past, so that a stream gives up only the characters of the value.
+
+#if DATETIME_DETAIL_EXCEPTIONS
+// Reports the exception being handled, which a stream buffer threw while
+// a value was read, as the standard streams do: badbit, the exception going
+// on only if badbit is among the stream's exceptions().
+inline void report_buffer_exception(std::ios& stream) {
+    const std::exception_ptr error = std::current_exception();
+    try {
+        stream.setstate(std::ios_base::badbit);
+    } catch (const std::ios_base::failure&) {
+        std::rethrow_exception(error);
+    }
+}
+#endif
 
 // Characters of [first, last).
 class char_source {
