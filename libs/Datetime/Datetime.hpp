@@ -475,8 +475,8 @@ double julian_date_from_ticks(std::int64_t count) {
 }
 
 // ---------------------------------------------------------------------------
-// Text out: the text form, formatted into a buffer and written to a stream,
-// to chars, or padded for the std::format and fmt adapters.
+// Text out: the text form, formatted into a buffer and written to a stream
+// or to chars, and the format options the std::format and fmt adapters take.
 
 // The insertions that define the text form: width and fill before each
 // number, so that whatever the stream's flags do to an int, they do here.
