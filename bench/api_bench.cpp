@@ -1,8 +1,6 @@
 // The routes besides operator<< and the string constructor, each beside its
 // closest peer: text into a buffer or a string, formatters, from_chars,
 // operator>>, fields() and to_time_point.
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <fstream>

@@ -599,7 +599,6 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second) {
     }
     os.fill('0');
     if (!os.good()) {
-        os.width(4);  // as the year's insertion has it, should its sentry throw
         return insert_fields(os, date, second);
     }
     os.width(0);
