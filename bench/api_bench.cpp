@@ -122,8 +122,7 @@ void add_api() {
              [](std::size_t i) { return view(to_chars(buffer, buffer + sizeof buffer, inputs().values[i])); });
 #ifdef DATETIME_BENCH_BASELINE
     text_row("to_chars", "Datetime_baseline", [](std::size_t i) {
-        return view(
-            baseline::to_chars(buffer, buffer + sizeof buffer, std::bit_cast<baseline::Datetime>(inputs().values[i])));
+        return view(to_chars(buffer, buffer + sizeof buffer, std::bit_cast<baseline::Datetime>(inputs().values[i])));
     });
 #endif
     text_row("to_chars", "chrono_digit_table_floor",
@@ -137,7 +136,7 @@ void add_api() {
     text_row("to_string", "Datetime", [](std::size_t i) { return to_string(inputs().values[i]); });
 #ifdef DATETIME_BENCH_BASELINE
     text_row("to_string", "Datetime_baseline",
-             [](std::size_t i) { return baseline::to_string(std::bit_cast<baseline::Datetime>(inputs().values[i])); });
+             [](std::size_t i) { return to_string(std::bit_cast<baseline::Datetime>(inputs().values[i])); });
 #endif
 #ifdef DATETIME_BENCH_FMT
     text_row("to_string", "Datetime_fmt_format", [](std::size_t i) { return fmt::format("{}", inputs().values[i]); });
@@ -164,7 +163,7 @@ void add_api() {
     read_row("from_chars", "Datetime_baseline", [](std::size_t i) {
         const std::string& t = inputs().texts[i];
         baseline::Datetime value(0);
-        baseline::from_chars(t.data(), t.data() + t.size(), value);
+        from_chars(t.data(), t.data() + t.size(), value);
         return value.julian_date();
     });
 #endif

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         whole = Datetime(input);
         constructed = true;
-    } catch (const std::invalid_argument&) {
+    } catch (const std::invalid_argument& e) {
+        require(std::strlen(e.what()) < 400);  // at most 64 bytes quoted, as escapes of four
     }
     require(constructed == (end == last));
     if (constructed) {

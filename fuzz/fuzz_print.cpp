@@ -1,6 +1,7 @@
 // Prints values holding arbitrary doubles and values built from arbitrary
-// int fields: no undefined behaviour, and the output is either empty with
-// failbit set or has the shape of the text form, with a day the month has.
+// int fields: no undefined behaviour, the stream stays good, and the output
+// is either "not-a-date" or has the shape of the text form, with a day the
+// month has.
 // A held double prints exactly the day and second its value rounds to.
 #include <Datetime/Datetime.hpp>
 #include <algorithm>
@@ -74,8 +75,9 @@ void check_shape(const std::string& text) {
 void check(const Datetime& value, bool must_print) {
     std::ostringstream os;
     os << value;
-    if (os.fail()) {
-        require(!must_print && os.str().empty() && !os.bad());
+    require(os.good());
+    if (os.str() == "not-a-date") {
+        require(!must_print);
     } else {
         check_shape(os.str());
     }
@@ -103,7 +105,7 @@ void check_exact(double julian_days) {
     }
     const exact::Instant at = exact::instant(julian_days);
     const std::string printed = text(holding(julian_days));
-    require(printed.empty() == !at.valid);
+    require((printed == "not-a-date") == !at.valid);
     if (!at.valid) {
         return;
     }

@@ -26,7 +26,7 @@ namespace {
 std::string expected_text(double v) {
     const exact::Instant at = exact::instant(v);
     if (!at.valid) {
-        return "";
+        return "not-a-date";
     }
     std::string date;
     if (at.day == std::int64_t{1} << 52) {

@@ -1,6 +1,8 @@
 // Built with -fno-exceptions: printing, text without a stream and reading
-// work and report as they do with exceptions; with an argument, fields() of a
-// value that prints nothing calls std::abort().
+// work and report as they do with exceptions. With the argument "fields",
+// fields() of a value without a calendar date, and with "text", the string
+// constructor of a bad text, write their message to stderr and call
+// std::abort().
 #include <Datetime/Datetime.hpp>
 #include <cmath>
 #include <cstdio>
@@ -21,14 +23,17 @@ void expect(bool condition, const char* what) {
 
 }  // namespace
 
-int main(int argc, char**) {
-    if (argc > 1) {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "fields") == 0) {
         return Datetime::from_julian_date(NAN).fields().year == 0 ? 0 : 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "text") == 0) {
+        return Datetime(std::string("2024-13-01")) == Datetime(0) ? 0 : 1;
     }
     const Datetime d(2024, 10, 10, 12, 57, 34);
     std::ostringstream os;
     os << d << ' ' << Datetime::from_julian_date(INFINITY);
-    expect(os.str() == "2024:10:10T12:57:34 " && os.fail(), "operator<<");
+    expect(os.str() == "2024:10:10T12:57:34 not-a-date" && os.good(), "operator<<");
     expect(to_string(d, '-') == "2024-10-10T12:57:34", "to_string");
     char small[4];
     expect(to_chars(small, small + sizeof small, d) == nullptr, "to_chars into too little room");

@@ -93,7 +93,7 @@ TEST(Text, SumsPrintTheirTrueSecond) {
     EXPECT_EQ(text(Datetime(2024, 2, 28, 23, 59, 59) + Datetime(1)), "2024:02:29T23:59:59");
 }
 
-TEST(Text, ValuesWithoutACalendarDayWriteNothingAndSetFailbit) {
+TEST(Text, ValuesWithoutACalendarDayPrintNotADate) {
     const double limit = std::ldexp(1.0, 52);
     const double rows[] = {
         std::numeric_limits<double>::quiet_NaN(),
@@ -106,9 +106,8 @@ TEST(Text, ValuesWithoutACalendarDayWriteNothingAndSetFailbit) {
     for (const double jd : rows) {
         std::ostringstream os;
         os << holding(jd);
-        EXPECT_EQ(os.str(), "") << jd;
-        EXPECT_TRUE(os.fail()) << jd;
-        EXPECT_FALSE(os.bad()) << jd;
+        EXPECT_EQ(os.str(), "not-a-date") << jd;
+        EXPECT_TRUE(os.good()) << jd;
     }
     const PrintRow largest[] = {
         {std::nextafter(limit, 0.0), "12330436971736:05:30T00:00:00"},
@@ -124,11 +123,11 @@ TEST(Text, ValuesWithoutACalendarDayWriteNothingAndSetFailbit) {
     }
 }
 
-TEST(Text, FailbitThrowsOnlyWhenTheCallerAsks) {
+TEST(Text, AValueWithoutADateThrowsNothingWhereFailbitWould) {
     std::ostringstream os;
-    os.exceptions(std::ios_base::failbit);
-    EXPECT_NO_THROW(os << Datetime(2000, 1, 1));
-    EXPECT_THROW(os << holding(std::numeric_limits<double>::quiet_NaN()), std::ios_base::failure);
+    os.exceptions(std::ios_base::failbit | std::ios_base::badbit);
+    EXPECT_NO_THROW(os << Datetime(2000, 1, 1) << ' ' << holding(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(os.str(), "2000:01:01T12:00:00 not-a-date");
 }
 
 TEST(Text, StreamKeepsFillZeroAndUsesUpTheWidth) {

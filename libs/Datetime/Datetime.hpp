@@ -26,9 +26,10 @@
 //   truncating division, so (2024, 15, 1) is 3 March 2025, not 1 March. No
 //   int arguments give undefined behaviour, and every date with a month from
 //   1 to 12 is exact (1 January -2147483648 holds -784350575245.0). Integer
-//   day counts of any type convert; floating-point ones do not compile, since
-//   they would be truncated to whole days (use from_julian_date or a
-//   std::chrono duration).
+//   day counts of any type convert to the same day number (the nearest
+//   double beyond 2^53); floating-point ones do not compile, since they
+//   would be truncated to whole days (use from_julian_date or a std::chrono
+//   duration).
 // - Sums add the stored numbers: Datetime(30) is day number 30, so adding it
 //   moves a value 30 days on, and adding Datetime(1, 1, 1) (1721426.0) moves
 //   it 1721426 days on. Subtraction is the same on the other sign. A
@@ -38,9 +39,10 @@
 //   of the double rounds to, a half second up; 23:59:59.5 is 00:00:00 of the
 //   next day. This holds for every value of magnitude below 2^52 days, the
 //   date being the calendar's; a year of more than four digits is written
-//   whole. A value of 2^52 days or more, an infinity or a NaN writes nothing
-//   and sets failbit on the stream. Both are decided on the double's bits in
-//   integer arithmetic, so they hold under any compiler flags, -ffast-math
+//   whole. A value of 2^52 days or more, an infinity or a NaN has no
+//   calendar date: it prints "not-a-date", which no reader takes, and the
+//   stream stays good. Both are decided on the double's bits in integer
+//   arithmetic, so they hold under any compiler flags, -ffast-math
 //   included. fields(), to_chars, to_string, the formatters and
 //   to_time_point round the same way, from the same split.
 // - The stream's base, showbase, uppercase, showpos and internal adjustment
@@ -62,9 +64,10 @@
 //   (2024-10-10T12:57:34.250+02:00), and what a default stream writes for
 //   years -999 to -1 (00-1:01:01T12:00:00), so everything operator<< writes
 //   on a default stream for a year that fits an int reads back.
-// - Without exceptions (-fno-exceptions) the three throwing points, the
-//   string constructor, fields() and to_time_point, call std::abort();
-//   everything else reports as it does with them.
+// - Without exceptions (-fno-exceptions) the throwing points, the string
+//   constructor, to_string, fields() and to_time_point, write the message
+//   they would have thrown to stderr and call std::abort(); everything else
+//   reports as it does with them.
 
 #ifndef DATETIME_DATETIME_HPP
 #define DATETIME_DATETIME_HPP
@@ -92,8 +95,9 @@
 #define DATETIME_DETAIL_EXCEPTIONS 1
 #define DATETIME_DETAIL_THROW(error) throw error
 #else
+#include <cstdio>
 #define DATETIME_DETAIL_EXCEPTIONS 0
-#define DATETIME_DETAIL_THROW(error) std::abort()
+#define DATETIME_DETAIL_THROW(error) ::datetime_detail::abort_with(error)
 #endif
 #if __cplusplus >= 201402L
 #define DATETIME_DETAIL_CONSTEXPR14 constexpr
@@ -102,6 +106,16 @@
 #endif
 
 namespace datetime_detail {
+
+#if !DATETIME_DETAIL_EXCEPTIONS
+// Without exceptions a throwing point ends the program, and says why first:
+// the message the exception would have carried goes to stderr.
+[[noreturn]] inline void abort_with(const std::exception& error) {
+    std::fputs(error.what(), stderr);
+    std::fputc('\n', stderr);
+    std::abort();
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Calendar arithmetic: day numbers from calendar fields and back.
@@ -605,13 +619,25 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second) {
     return os.write(begin, end - begin);
 }
 
+// What a value without a calendar date (a NaN, an infinity, 2^52 days or
+// more) prints: plainly not a date, and read back by no reader, which names
+// it in its message. The stream stays good, so later output is not lost.
+const char no_date[] = "not-a-date";
+
+inline std::ostream& write_no_date(std::ostream& os) {
+    os.fill('0');
+    os.width(0);
+    return os << no_date;
+}
+
 // Writes the text form of a Julian date to [first, last) and returns one
-// past it, or nullptr, having written nothing, where it does not fit or the
-// value prints nothing.
+// past it, or nullptr, having written nothing, where it does not fit, the
+// value has no calendar date or the separator is neither ':' nor '-' (any
+// other would make text that no reader takes back).
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then separator
 inline char* to_chars(char* first, const char* last, double jd, char separator) {
     const instant at = split(jd);
-    if (!at.valid) {
+    if (!at.valid || (separator != ':' && separator != '-')) {
         return nullptr;
     }
     const civil date = civil_from_days(at.day);
@@ -953,14 +979,14 @@ inline double julian_date_of(const parsed& f) {
     if (!f.has_time) {
         return static_cast<double>(days_from_civil(f.year, f.month, f.day));
     }
-    if (f.offset == 0 && f.fraction == 0) {
+    if (f.offset == 0 && f.fraction <= 0) {  // fraction is in [0, 1): no fraction, or zeros
         return static_cast<double>(days_from_civil(f.year, f.month, f.day)) + time_of_day(f.hour, f.minute, f.second);
     }
     int t = f.hour * 3600 + f.minute * 60 + f.second - f.offset * 60;  // (-86400, 172800)
     const int carry = t < 0 ? -1 : t >= 86400 ? 1 : 0;
     t -= carry * 86400;
     const double day = static_cast<double>(days_from_civil(f.year, f.month, f.day + carry));
-    if (f.fraction == 0) {
+    if (f.fraction <= 0) {
         return day + time_of_day(t / 3600, t / 60 % 60, t % 60);
     }
     return day + (static_cast<double>(t - 43200) + f.fraction) / 86400.0;
@@ -969,10 +995,13 @@ inline double julian_date_of(const parsed& f) {
 // The text in double quotes, with bytes outside printable ASCII, '"' and '\\'
 // written as \xNN, so that a message never carries control characters or an
 // early NUL.
+// Beyond the first 64 bytes only the length is given, so that a message
+// stays short whatever the input.
 inline std::string quote(const char* text, std::size_t n) {
     static const char hex[] = "0123456789abcdef";
+    const std::size_t shown = n < 64 ? n : 64;
     std::string quoted = "\"";
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < shown; ++i) {
         const unsigned char u = static_cast<unsigned char>(text[i]);
         if (u >= 0x20 && u < 0x7f && u != '"' && u != '\\') {
             quoted += text[i];
@@ -982,7 +1011,11 @@ inline std::string quote(const char* text, std::size_t n) {
             quoted += hex[u & 0xf];
         }
     }
-    return quoted + '"';
+    quoted += '"';
+    if (shown < n) {
+        quoted += "... (" + std::to_string(n) + " bytes)";
+    }
+    return quoted;
 }
 
 // The forms a program writes most, YYYY:MM:DDTHH:MM:SS and
@@ -1035,6 +1068,9 @@ inline double julian_date_of_text(const char* text, std::size_t n) {
     if (why == nullptr) {
         why = check(f);
     }
+    if (why != nullptr && n == sizeof no_date - 1 && std::memcmp(text, no_date, n) == 0) {
+        why = "the text of a value that has no calendar date";
+    }
     if (why != nullptr) {
         DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: " + quote(text, n) + ": " + why));
     }
@@ -1075,6 +1111,13 @@ public:
     // cppcheck-suppress noExplicitConstructor
     Datetime(int days) { init(days); }  // NOLINT(google-explicit-constructor)
 
+    // A day count of any other integer type is the same day number, held as
+    // the nearest double, not cut to int: Datetime(5000000000LL).
+    template <class Integer, typename std::enable_if<
+                                 std::is_integral<Integer>::value && !std::is_same<Integer, int>::value, int>::type = 0>
+    // cppcheck-suppress noExplicitConstructor
+    Datetime(Integer days) : julian_days(static_cast<double>(days)) {}  // NOLINT(google-explicit-constructor)
+
     Datetime(int year, int month, int days) { init(year, month, days); }
 
     Datetime(int year, int month, int days, int hours, int minuts, int seconds) {
@@ -1114,8 +1157,7 @@ public:
     friend std::ostream& operator<<(std::ostream& os, const Datetime& dt) {
         const datetime_detail::instant at = datetime_detail::split(dt.julian_days);
         if (!at.valid) {
-            os.setstate(std::ios_base::failbit);
-            return os;
+            return datetime_detail::write_no_date(os);
         }
         return datetime_detail::write(os, datetime_detail::civil_from_days(at.day), at.second);
     }
@@ -1187,7 +1229,7 @@ public:
         int month, day, hour, minute, second;  // cppcheck-suppress unusedStructMember
     };
 
-    // Throws std::out_of_range for a value that prints nothing: not finite,
+    // Throws std::out_of_range for a value that has no calendar date: not finite,
     // or 2^52 days or more.
     Fields fields() const {
         const datetime_detail::instant at = datetime_detail::split(julian_days);
@@ -1199,9 +1241,13 @@ public:
         return f;
     }
 
-    // Equality and order of the stored numbers.
-    friend bool operator==(const Datetime& a, const Datetime& b) { return a.julian_days == b.julian_days; }
-    friend bool operator!=(const Datetime& a, const Datetime& b) { return a.julian_days != b.julian_days; }
+    // Equality and order of the stored numbers. Equality is spelled as two
+    // orderings, the same for every double (NaN included), so that a user's
+    // -Wfloat-equal does not fire in this header.
+    friend bool operator==(const Datetime& a, const Datetime& b) {
+        return a.julian_days <= b.julian_days && a.julian_days >= b.julian_days;
+    }
+    friend bool operator!=(const Datetime& a, const Datetime& b) { return !(a == b); }
     friend bool operator<(const Datetime& a, const Datetime& b) { return a.julian_days < b.julian_days; }
     friend bool operator<=(const Datetime& a, const Datetime& b) { return a.julian_days <= b.julian_days; }
     friend bool operator>(const Datetime& a, const Datetime& b) { return a.julian_days > b.julian_days; }
@@ -1243,8 +1289,9 @@ public:
     // following ',' or space stays in the stream. Text that is not a value
     // sets failbit and leaves `value` as it was; reaching the end of the
     // input sets eofbit, as reading a number does.
-    // A stream buffer that throws, even while white space is skipped, sets
-    // badbit, the exception going on only if badbit is in exceptions().
+    // A stream buffer that throws anything, std::ios_base::failure too and
+    // even while white space is skipped, sets badbit, the exception going on
+    // only if badbit is in exceptions(), as the standard extractors do.
     friend std::istream& operator>>(std::istream& is, Datetime& value) {
         std::ios_base::iostate state = std::ios_base::goodbit;
 #if DATETIME_DETAIL_EXCEPTIONS
@@ -1265,9 +1312,10 @@ public:
                 state |= std::ios_base::eofbit;
             }
 #if DATETIME_DETAIL_EXCEPTIONS
-        } catch (const std::ios_base::failure&) {
-            throw;  // the sentry's, as exceptions() asked
         } catch (...) {
+            if ((is.rdstate() & is.exceptions()) != 0) {
+                throw;  // the sentry's own setstate, as exceptions() asked
+            }
             datetime_detail::report_buffer_exception(is);
             return is;
         }
@@ -1275,45 +1323,57 @@ public:
         is.setstate(state);
         return is;
     }
-};
 
-// Writes the text form to [first, last) without allocating and returns one
-// past it; nullptr, having written nothing, where it does not fit or the
-// value prints nothing. 32 characters always suffice. The digits are
-// decimal, as a default stream writes them; a date_separator of '-' gives
-// ISO 8601, 2024-10-10T12:57:34, with a year below 0 as a sign and at least
-// four digits (-0001-01-01T12:00:00), which the reader takes back.
-inline char* to_chars(char* first, char* last, const Datetime& value, char date_separator = ':') {
-    return datetime_detail::to_chars(first, last, value.julian_date(), date_separator);
-}
+    // Writes the text form to [first, last) without allocating and returns
+    // one past it; nullptr, having written nothing, where it does not fit,
+    // the value has no calendar date or date_separator is neither ':' nor
+    // '-'. 32 characters always suffice. The digits are decimal, as a
+    // default stream writes them; a date_separator of '-' gives ISO 8601,
+    // 2024-10-10T12:57:34, with a year below 0 as a sign and at least four
+    // digits (-0001-01-01T12:00:00), which the reader takes back.
+    // to_chars, to_string and from_chars are found for a Datetime argument
+    // only, so that to_string(42) does not quietly print day 42.
+    friend char* to_chars(char* first, char* last, const Datetime& value, char date_separator = ':') {
+        return datetime_detail::to_chars(first, last, value.julian_days, date_separator);
+    }
 
-// The same as a string; empty for a value that prints nothing.
-inline std::string to_string(const Datetime& value, char date_separator = ':') {
-    char buffer[32];
-    const char* const end = to_chars(buffer, buffer + sizeof buffer, value, date_separator);
-    return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
-}
+    // The same as a string; empty for a value that has no calendar date.
+    // Throws std::invalid_argument for a date_separator other than ':' or
+    // '-'.
+    friend std::string to_string(const Datetime& value, char date_separator = ':') {
+        if (date_separator != ':' && date_separator != '-') {
+            DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the date separator must be ':' or '-'"));
+        }
+        char buffer[32];
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, date_separator);
+        return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
+    }
 
-// Reads one value at first without allocating and returns one past it, or
-// nullptr with `value` unchanged where the text there is not a value (a
-// tail once started, such as "T" or "+02", must be complete). A pointer
-// rather than std::from_chars_result, which C++11 does not have.
-inline const char* from_chars(const char* first, const char* last, Datetime& value) {
-    datetime_detail::parsed f;
-    const char* end = first + 19;
-    if (!datetime_detail::read_common(first, last, f)) {
-        datetime_detail::char_source in(first, last);
-        if (datetime_detail::read(in, f) != nullptr) {
+    // Reads one value at first without allocating and returns one past it,
+    // or nullptr with `value` unchanged where the text there is not a value
+    // (a tail once started, such as "T" or "+02", must be complete). No
+    // pointer is formed beyond last, so an empty range may be two nullptrs.
+    // A pointer rather than std::from_chars_result, which C++11 does not
+    // have.
+    friend const char* from_chars(const char* first, const char* last, Datetime& value) {
+        datetime_detail::parsed f;
+        const char* end = nullptr;
+        if (datetime_detail::read_common(first, last, f)) {
+            end = first + 19;
+        } else {
+            datetime_detail::char_source in(first, last);
+            if (datetime_detail::read(in, f) != nullptr) {
+                return nullptr;
+            }
+            end = in.position();
+        }
+        if (datetime_detail::check(f) != nullptr) {
             return nullptr;
         }
-        end = in.position();
+        value.julian_days = datetime_detail::julian_date_of(f);
+        return end;
     }
-    if (datetime_detail::check(f) != nullptr) {
-        return nullptr;
-    }
-    value = Datetime::from_julian_date(datetime_detail::julian_date_of(f));
-    return end;
-}
+};
 
 // Equal values hash equally, 0.0 and -0.0 among them.
 namespace std {
@@ -1321,7 +1381,7 @@ template <>
 struct hash<Datetime> {
     std::size_t operator()(const Datetime& value) const noexcept {
         const double jd = value.julian_date();
-        return std::hash<double>()(jd == 0 ? 0.0 : jd);
+        return std::hash<double>()(jd <= 0 && jd >= 0 ? 0.0 : jd);
     }
 };
 }  // namespace std
