@@ -167,11 +167,20 @@ Outcome extract(std::istream& is) {
 }
 
 // Whatever the buffer throws, std::ios_base::failure included, reading a
-// Datetime leaves the stream as reading an int does on the same library.
+// Datetime leaves the stream as reading an int does on the same library:
+// badbit, and the buffer's exception only if badbit is in exceptions().
+// Where the buffer throws while the sentry skips white space, libc++'s own
+// extractors let the exception out and leave badbit unset; there the
+// standard's rule is the reference.
 TEST(Edges, ABufferThatThrowsIsReportedAsTheStandardExtractorsReportIt) {
     using Mask = std::ios_base::iostate;
+#ifdef _LIBCPP_VERSION
+    const bool libcxx = true;
+#else
+    const bool libcxx = false;
+#endif
     for (const bool failure : {true, false}) {
-        for (const char* text : {"", "  ", "2024", "2024-10-10T12:57:34"}) {
+        for (const std::string text : {"", "  ", "2024", "2024-10-10T12:57:34"}) {
             for (const bool skip : {true, false}) {
                 for (const Mask mask : {Mask(), std::ios_base::badbit, std::ios_base::failbit,
                                         std::ios_base::eofbit | std::ios_base::failbit}) {
@@ -184,12 +193,18 @@ TEST(Edges, ABufferThatThrowsIsReportedAsTheStandardExtractorsReportIt) {
                         is.exceptions(mask);
                         return read(is);
                     };
-                    const Outcome as_int = run([](std::istream& is) { return extract<int>(is); });
                     const Outcome as_datetime = run([](std::istream& is) { return extract<Datetime>(is); });
-                    if (std::string(text).find('-') == std::string::npos) {
-                        EXPECT_EQ(as_datetime, as_int) << '"' << text << "\" " << failure << skip << mask;
-                    } else {  // the int stops at the '-': the Datetime reads on and meets the throw
+                    const Outcome standard = {std::ios_base::badbit, (mask & std::ios_base::badbit) == 0 ? ""
+                                                                     : failure                           ? "failure"
+                                                                               : "read error"};
+                    const bool in_the_sentry = skip && text.find_first_not_of(' ') == std::string::npos;
+                    if (text.find('-') != std::string::npos) {  // an int would stop at the '-'
                         EXPECT_EQ(as_datetime.state & std::ios_base::badbit, std::ios_base::badbit) << text << mask;
+                    } else if (in_the_sentry && libcxx) {
+                        EXPECT_EQ(as_datetime, standard) << '"' << text << "\" " << failure << mask;
+                    } else {
+                        EXPECT_EQ(as_datetime, run([](std::istream& is) { return extract<int>(is); }))
+                            << '"' << text << "\" " << failure << skip << mask;
                     }
                 }
             }
