@@ -1,7 +1,7 @@
 // What a program does with a value besides printing it: numbers in and out,
-// durations, fields, order and hashing, std::chrono time points, text
-// without a stream, and reading from streams. Conversions are held against
-// std::chrono over whole ranges.
+// durations, fields, order and hashing, text without a stream, and reading
+// from streams (std::chrono time points are in chrono_test.cpp). Conversions
+// are held against std::chrono over whole ranges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,8 +64,6 @@ static_assert(!addable<double> && !addable<float>);
 static_assert(!summable<double> && summable<int>);
 static_assert(!comparable<double> && comparable<Datetime>);
 static_assert(requires(Datetime d) { minutes(90) + d; });
-
-std::uint64_t bits_of(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 TEST(Numbers, JulianDateIsTheStoredNumberBothWays) {
     for (const double jd : {2451545.0, -0.0, 2460594.039976852, std::numeric_limits<double>::quiet_NaN(),
@@ -233,136 +231,6 @@ TEST(Order, ComparesAndHashesTheStoredNumbers) {
     EXPECT_EQ(unique.size(), 2u);
     std::unordered_map<Datetime, std::string> names{{a, "new millennium"}};
     EXPECT_EQ(names.at(Datetime(2000, 1, 1)), "new millennium");
-}
-
-// Every day of the years within +-10,000 at a second that moves through the
-// day, as std::chrono's sys_seconds: to and from time points of seconds
-// agree with std::chrono's calendar and round-trip.
-TEST(Clock, WholeSecondsRoundTripThroughStdChrono) {
-    const std::int64_t first = chrono_day_number(-10000, 1, 1);
-    const std::int64_t last = chrono_day_number(10000, 12, 31);
-    const std::string failure = in_parallel(first, last + 1, [](std::int64_t a, std::int64_t b) {
-        for (std::int64_t n = a; n < b; ++n) {
-            const int s = static_cast<int>((n * 7919) % 86400);
-            const Civil c = chrono_date(n);
-            const sys_seconds tp = sys_days(days(n - 2440588)) + seconds(s);
-            const Datetime built(static_cast<int>(c.year), c.month, c.day, s / 3600, s / 60 % 60, s % 60);
-            const Datetime from = Datetime::from_time_point(tp);
-            if (built.to_time_point<seconds>() != tp || from.to_time_point<seconds>() != tp ||
-                text(from) != text(built)) {
-                return "day " + std::to_string(n) + " second " + std::to_string(s) + ": " + text(built) + " / " +
-                       text(from);
-            }
-        }
-        return std::string();
-    });
-    EXPECT_EQ(failure, "");
-}
-
-// The double nearest to the instant, checked exactly: its distance to the
-// instant is no more than either neighbour's.
-template <class Duration>
-std::string not_nearest(std::int64_t count) {
-    using Period = typename Duration::period;
-    const double jd = Datetime::from_time_point(std::chrono::sys_time<Duration>(Duration(count))).julian_date();
-    // The instant in units of 1 / (2 * per_day * 2^k): jd * 2^k is an integer.
-    const std::int64_t per_day = 86400 * Period::den / Period::num;
-    int e = 0;
-    std::frexp(jd, &e);
-    const int k = 53 - e;
-    const exact::int128 scale = static_cast<exact::int128>(1) << k;
-    const exact::int128 instant =
-        (static_cast<exact::int128>(count) * 2 + static_cast<exact::int128>(4881175) * per_day) * scale;
-    const auto distance = [&](double x) {
-        const exact::int128 units = static_cast<exact::int128>(std::ldexp(x, k)) * 2 * per_day;
-        return units > instant ? units - instant : instant - units;
-    };
-    const exact::int128 d = distance(jd);
-    if (d > distance(std::nextafter(jd, -INFINITY)) || d > distance(std::nextafter(jd, INFINITY))) {
-        return std::to_string(count) + " ticks give " + std::to_string(jd);
-    }
-    return "";
-}
-
-TEST(Clock, FromTimePointGivesTheNearestDouble) {
-    std::mt19937_64 random(4);
-    for (int i = 0; i < 100000; ++i) {
-        const std::int64_t r = static_cast<std::int64_t>(random());
-        ASSERT_EQ(not_nearest<milliseconds>(r % (400LL * 365 * 86400 * 1000)), "");
-        ASSERT_EQ(not_nearest<microseconds>(r % (100LL * 365 * 86400 * 1000000)), "");
-        ASSERT_EQ(not_nearest<nanoseconds>(r), "");
-        ASSERT_EQ(not_nearest<seconds>(r % (10000LL * 365 * 86400)), "");
-        ASSERT_EQ(not_nearest<minutes>(r % (1000000LL * 365 * 1440)), "");
-    }
-    EXPECT_EQ(Datetime::from_time_point(sys_days(days(0))).julian_date(), 2440587.5);
-    EXPECT_EQ(Datetime::from_time_point(sys_days(days(10957)) + hours(12)).julian_date(), 2451545.0);
-}
-
-// to_time_point against the exact oracle for ticks finer and coarser than a
-// second: the nearest tick, a half tick up.
-template <class Duration>
-std::string wrong_ticks(double jd) {
-    using Period = typename Duration::period;
-    int e = 0;
-    std::frexp(jd, &e);
-    const int k = 53 - e;
-    const exact::int128 m = static_cast<exact::int128>(std::ldexp(jd, k));  // jd = m / 2^k
-    // seconds since the epoch times 2^k, then ticks = floor(seconds * den / num + 1/2)
-    const exact::int128 scale = static_cast<exact::int128>(1) << k;
-    const exact::int128 s = m * 86400 - scale * 2440587 * 86400 - scale * 43200;
-    const exact::int128 expected = exact::floor_div(2 * s * Period::den + Period::num * scale, 2 * Period::num * scale);
-    const auto got = holding(jd).to_time_point<Duration>().time_since_epoch().count();
-    if (got != expected) {
-        return std::to_string(jd) + " gives " + std::to_string(got) + " ticks";
-    }
-    return "";
-}
-
-TEST(Clock, ToTimePointRoundsToTheNearestTick) {
-    std::mt19937_64 random(5);
-    std::uniform_real_distribution<double> years(-290.0, 290.0);
-    for (int i = 0; i < 100000; ++i) {
-        const double jd = 2440587.5 + years(random) * 365.2425;
-        ASSERT_EQ(wrong_ticks<nanoseconds>(jd), "");
-        ASSERT_EQ(wrong_ticks<microseconds>(jd), "");
-        ASSERT_EQ(wrong_ticks<milliseconds>(jd), "");
-        ASSERT_EQ(wrong_ticks<seconds>(jd), "");
-        ASSERT_EQ(wrong_ticks<minutes>(jd), "");
-        ASSERT_EQ(wrong_ticks<hours>(jd), "");
-        ASSERT_EQ(wrong_ticks<days>(jd), "");
-        ASSERT_EQ(wrong_ticks<std::chrono::weeks>(jd), "");
-        ASSERT_EQ(wrong_ticks<std::chrono::years>(jd), "");
-        // ties: whole and half ticks of a minute
-        const double minute = std::round(jd * 2880) / 2880;
-        ASSERT_EQ(wrong_ticks<minutes>(minute), "");
-        ASSERT_EQ(wrong_ticks<seconds>(minute), "");
-    }
-    // 1/256 of a day is 337.5 s exactly: the half second goes up on both sides of the epoch.
-    EXPECT_EQ(Datetime::from_julian_date(2440587.5 + 1.0 / 256).to_time_point<seconds>().time_since_epoch().count(),
-              338);
-    EXPECT_EQ(Datetime::from_julian_date(2440587.5 - 1.0 / 256).to_time_point<seconds>().time_since_epoch().count(),
-              -337);
-}
-
-TEST(Clock, ToTimePointThrowsWhereTheDurationCannotHoldTheValue) {
-    const Datetime far(2500, 1, 1);
-    EXPECT_THROW(far.to_time_point<nanoseconds>(), std::out_of_range);
-    EXPECT_NO_THROW(far.to_time_point<microseconds>());
-    using small_seconds = std::chrono::duration<std::int32_t>;
-    EXPECT_THROW(Datetime(2100, 1, 1).to_time_point<small_seconds>(), std::out_of_range);
-    EXPECT_EQ(Datetime(2000, 1, 1).to_time_point<small_seconds>().time_since_epoch().count(), 946728000);
-    static_assert(std::is_same_v<decltype(far.to_time_point()), system_clock::time_point>);
-    using long_days = std::chrono::duration<std::int64_t, std::ratio<86400>>;  // libc++'s days hold an int
-    EXPECT_EQ(holding(std::ldexp(1.0, 51)).to_time_point<long_days>().time_since_epoch().count(),
-              (std::int64_t{1} << 51) - 2440588 + 1);  // noon rounds up to the next day
-}
-
-TEST(Clock, NowIsBetweenTwoReadingsOfTheSystemClock) {
-    const Datetime before = Datetime::from_time_point(system_clock::now());
-    const Datetime now = Datetime::now();
-    const Datetime after = Datetime::from_time_point(system_clock::now());
-    EXPECT_LE(before, now);
-    EXPECT_LE(now, after);
 }
 
 }  // namespace

@@ -110,14 +110,12 @@ TEST(Edges, MessagesQuoteAtMost64Bytes) {
     EXPECT_EQ(message(sixty_four), "Datetime: \"" + sixty_four + "\": unexpected text after the seconds");
     EXPECT_EQ(message(sixty_four + "y"),
               "Datetime: \"" + sixty_four + "\"... (65 bytes): unexpected text after the seconds");
-    EXPECT_EQ(
-        message(std::string(10485760, '\x01')), "Datetime: \"" + [] {
-            std::string escaped;
-            for (int i = 0; i < 64; ++i) {
-                escaped += "\\x01";
-            }
-            return escaped;
-        }() + "\"... (10485760 bytes): year needs at least four digits");
+    const std::string huge(std::size_t{10} << 20, '\x01');
+    std::string escaped;
+    for (int i = 0; i < 64; ++i) {
+        escaped += "\\x01";
+    }
+    EXPECT_EQ(message(huge), "Datetime: \"" + escaped + "\"... (10485760 bytes): year needs at least four digits");
 }
 
 // Gives its text, then throws from underflow: std::ios_base::failure, as
@@ -172,40 +170,52 @@ Outcome extract(std::istream& is) {
 // Where the buffer throws while the sentry skips white space, libc++'s own
 // extractors let the exception out and leave badbit unset; there the
 // standard's rule is the reference.
-TEST(Edges, ABufferThatThrowsIsReportedAsTheStandardExtractorsReportIt) {
-    using Mask = std::ios_base::iostate;
+struct Case {
+    std::string text;
+    bool failure;  // the buffer throws std::ios_base::failure, else std::runtime_error
+    bool skip;
+    std::ios_base::iostate mask;
+};
+
+template <class Read>
+Outcome run(const Case& c, Read read) {
+    ThrowingSource source(c.text, c.failure);
+    std::istream is(&source);
+    if (!c.skip) {
+        is.unsetf(std::ios_base::skipws);
+    }
+    is.exceptions(c.mask);
+    return read(is);
+}
+
+void check(const Case& c) {
 #ifdef _LIBCPP_VERSION
     const bool libcxx = true;
 #else
     const bool libcxx = false;
 #endif
+    const Outcome as_datetime = run(c, [](std::istream& is) { return extract<Datetime>(is); });
+    const std::string rethrown = (c.mask & std::ios_base::badbit) == 0 ? "" : c.failure ? "failure" : "read error";
+    const bool in_the_sentry = c.skip && c.text.find_first_not_of(' ') == std::string::npos;
+    if (c.text.find('-') != std::string::npos) {  // an int would stop at the '-'
+        EXPECT_EQ(as_datetime.state & std::ios_base::badbit, std::ios_base::badbit);
+    } else if (in_the_sentry && libcxx) {
+        EXPECT_EQ(as_datetime, (Outcome{std::ios_base::badbit, rethrown}));
+    } else {
+        EXPECT_EQ(as_datetime, run(c, [](std::istream& is) { return extract<int>(is); }));
+    }
+}
+
+TEST(Edges, ABufferThatThrowsIsReportedAsTheStandardExtractorsReportIt) {
+    using Mask = std::ios_base::iostate;
     for (const bool failure : {true, false}) {
         for (const std::string text : {"", "  ", "2024", "2024-10-10T12:57:34"}) {
             for (const bool skip : {true, false}) {
                 for (const Mask mask : {Mask(), std::ios_base::badbit, std::ios_base::failbit,
                                         std::ios_base::eofbit | std::ios_base::failbit}) {
-                    const auto run = [&](auto read) {
-                        ThrowingSource source(text, failure);
-                        std::istream is(&source);
-                        if (!skip) {
-                            is.unsetf(std::ios_base::skipws);
-                        }
-                        is.exceptions(mask);
-                        return read(is);
-                    };
-                    const Outcome as_datetime = run([](std::istream& is) { return extract<Datetime>(is); });
-                    const Outcome standard = {std::ios_base::badbit, (mask & std::ios_base::badbit) == 0 ? ""
-                                                                     : failure                           ? "failure"
-                                                                               : "read error"};
-                    const bool in_the_sentry = skip && text.find_first_not_of(' ') == std::string::npos;
-                    if (text.find('-') != std::string::npos) {  // an int would stop at the '-'
-                        EXPECT_EQ(as_datetime.state & std::ios_base::badbit, std::ios_base::badbit) << text << mask;
-                    } else if (in_the_sentry && libcxx) {
-                        EXPECT_EQ(as_datetime, standard) << '"' << text << "\" " << failure << mask;
-                    } else {
-                        EXPECT_EQ(as_datetime, run([](std::istream& is) { return extract<int>(is); }))
-                            << '"' << text << "\" " << failure << skip << mask;
-                    }
+                    SCOPED_TRACE('"' + text + "\" failure " + std::to_string(failure) + " skip " +
+                                 std::to_string(skip) + " mask " + std::to_string(mask));
+                    check(Case{text, failure, skip, mask});
                 }
             }
         }

@@ -1,9 +1,12 @@
 // The civil day and second of day that a stored Julian date denotes,
 // computed exactly from the double's significand and exponent in 128-bit
 // integers: an oracle for printing that shares no arithmetic with it.
-// C++11, so that the fuzz targets use it too.
+// C++11, so that the fuzz targets use it too. Only where the compiler has
+// 128-bit integers (not on 32-bit targets): its users leave their checks
+// out, and say so, without it.
 #ifndef DATETIME_TESTS_EXACT_HPP
 #define DATETIME_TESTS_EXACT_HPP
+#ifdef __SIZEOF_INT128__
 
 #include <cmath>
 #include <cstdint>
@@ -49,4 +52,5 @@ inline Instant instant(double v) {
 
 }  // namespace exact
 
+#endif
 #endif

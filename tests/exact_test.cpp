@@ -19,6 +19,7 @@
 
 namespace {
 
+#ifdef __SIZEOF_INT128__
 // The text for the oracle's day and second: the date that noon of that day
 // number prints (whole days are proven against std::chrono and a walked
 // calendar elsewhere), then the time. Day 2^52, where 2^52 - 1/2 rounds to,
@@ -165,5 +166,9 @@ TEST(Exact, RandomDoublesOfEveryExponent) {
         ASSERT_EQ(print(holding(w)), expected_text(w)) << std::hexfloat << w;
     }
 }
+
+#else
+TEST(Exact, NeedsA128BitInteger) { GTEST_SKIP() << "no 128-bit integer on this target: the exact oracle is left out"; }
+#endif
 
 }  // namespace

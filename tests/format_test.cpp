@@ -1,20 +1,37 @@
 // The std::format and fmt adapters: the text form and ISO 8601, with fill,
-// alignment and width over the whole text, agreeing with to_string.
+// alignment and width over the whole text, agreeing with to_string and with
+// the library's own string formatter.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support.hpp"
 
 #if DATETIME_TEST_STD_FORMAT
 #include <Datetime/format.hpp>
 #define FORMAT std::format
+using format_error = std::format_error;
 #else
+#include <fmt/ranges.h>
+
 #include <Datetime/fmt.hpp>
 #define FORMAT fmt::format
+using format_error = fmt::format_error;
 #endif
 
 namespace {
+
+// Formats with options met at run time, which the library checks there.
+template <class... Args>
+std::string runtime_format(std::string_view options, const Args&... args) {
+#if DATETIME_TEST_STD_FORMAT
+    return std::vformat(options, std::make_format_args(args...));
+#else
+    return fmt::format(fmt::runtime(fmt::string_view(options.data(), options.size())), args...);
+#endif
+}
 
 TEST(Format, FillAlignmentAndWidthApplyToTheWholeText) {
     const Datetime d(2024, 10, 10, 12, 57, 34);
@@ -30,6 +47,102 @@ TEST(Format, FillAlignmentAndWidthApplyToTheWholeText) {
     EXPECT_EQ(FORMAT("[{}] [{:4}]", nothing, nothing), "[] [    ]");
     EXPECT_EQ(FORMAT("{:iso} and {}", Datetime(-1, 1, 1), Datetime(-1, 1, 1)),
               "-0001-01-01T12:00:00 and 00-1:01:01T12:00:00");
+}
+
+// Checked at compile time: a width from an argument leaves the automatic
+// numbering where the next field expects it.
+TEST(Format, WidthFromAnArgument) {
+    const Datetime d(2024, 10, 10, 12, 57, 34);
+    EXPECT_EQ(FORMAT("[{:>{}}] {}", d, 22, 7), "[   2024:10:10T12:57:34] 7");
+    EXPECT_EQ(FORMAT("[{:{}iso}] [{:^{}}]", d, 21, d, 23), "[2024-10-10T12:57:34  ] [  2024:10:10T12:57:34  ]");
+    EXPECT_EQ(FORMAT("[{1:*>{0}iso}] [{1:{2}}]", 21, d, 20), "[**2024-10-10T12:57:34] [2024:10:10T12:57:34 ]");
+    EXPECT_EQ(FORMAT("[{:>{}}]", Datetime::from_julian_date(1e300), 3), "[   ]");
+#if !DATETIME_TEST_STD_FORMAT
+    EXPECT_EQ(FORMAT("[{:>{w}}]", d, fmt::arg("w", 21)), "[  2024:10:10T12:57:34]");
+#endif
+}
+
+// Each value of a range prints as with {}: no quotes from the string
+// formatter's debug form.
+TEST(Format, RangesPrintEachValueAsItIs) {
+#if !DATETIME_TEST_STD_FORMAT || defined(__cpp_lib_format_ranges) || \
+    (defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 16000 && __cplusplus > 202002L)
+    const std::vector<Datetime> values = {Datetime(2024, 10, 10, 12, 57, 34), Datetime(2000, 1, 1)};
+    EXPECT_EQ(FORMAT("{}", values), "[2024:10:10T12:57:34, 2000:01:01T12:00:00]");
+    EXPECT_EQ(FORMAT("{::iso}", values), "[2024-10-10T12:57:34, 2000-01-01T12:00:00]");
+    EXPECT_EQ(FORMAT("{::*>20}", values), "[*2024:10:10T12:57:34, *2000:01:01T12:00:00]");
+#else
+    GTEST_SKIP() << "this standard library does not format ranges";
+#endif
+}
+
+// Fill, alignment and width are the string formatter's: each option gives
+// what the library's own formatter gives for the value's text, and is refused
+// where it refuses them (libc++ 16, say, takes no fill of more than one
+// byte). The widths come from the arguments 22 and 25 where the options ask.
+TEST(Format, PaddingIsTheStringFormattersOwn) {
+    const char* const fields[] = {
+        "{:>25}",     "{:<25}|",      "{:^25iso}",
+        "{:*^25iso}", "{:<<25}",      "{:>>25iso}",
+        "{:é^25}",    "{:→>22iso}",   "{:\xF0\x9F\x95\x90<25}",
+        "{:{}}|",     "{:>{}iso}",    "{:_^{}}",
+        "{0:>{1}}",   "{0:#<{2}iso}", "{:4096}",
+        "{:^1iso}",   "{:{<25}",
+    };
+    const Datetime values[] = {Datetime(2024, 10, 10, 12, 57, 34), Datetime(-1, 1, 1),
+                               Datetime::from_julian_date(1e300)};
+    for (const char* field : fields) {
+        std::string plain = field;
+        const bool iso = plain.find("iso}") != std::string::npos;
+        if (iso) {
+            plain.erase(plain.find("iso}"), 3);
+        }
+        for (const Datetime& value : values) {
+            const std::string value_text = to_string(value, iso ? '-' : ':');
+            std::string expected;
+            bool refused = false;
+            try {
+                expected = runtime_format(plain, std::string_view(value_text), 22, 25);
+            } catch (const format_error&) {
+                refused = true;
+            }
+            if (refused) {
+                EXPECT_THROW(runtime_format(field, value, 22, 25), format_error) << field;
+            } else {
+                EXPECT_EQ(runtime_format(field, value, 22, 25), expected) << field;
+            }
+        }
+    }
+}
+
+// Where the library takes a fill of several bytes, one code point fills.
+TEST(Format, FillOfOneCodePoint) {
+    const Datetime d(2024, 10, 10, 12, 57, 34);
+    bool takes_it = false;
+    try {
+        takes_it = runtime_format("{:é^3}", std::string_view("a")) == "éaé";
+    } catch (const format_error&) {  // a fill of one byte only
+    }
+    if (!takes_it) {
+        GTEST_SKIP() << "this library's string formatter takes a fill of one byte only";
+    }
+    EXPECT_EQ(runtime_format("{:é^25}", d), "ééé2024:10:10T12:57:34ééé");
+    EXPECT_EQ(runtime_format("{:→>22iso}", d), "→→→2024-10-10T12:57:34");
+}
+
+// Options the string formatter may take but a Datetime does not, a width
+// over the bound of 4096 and widths that are not one.
+TEST(Format, RefusesOptionsThatAreNotThese) {
+    const Datetime d(2024, 10, 10, 12, 57, 34);
+    EXPECT_EQ(FORMAT("{:4096}", d).size(), 4096u);
+    EXPECT_EQ(runtime_format("{:4096}", d).size(), 4096u);
+    const char* const fields[] = {"{:d}",    "{:.3}",    "{:05}",  "{:isox}", "{:>>>}",   "{:s}",
+                                  "{:4097}", "{:>{01}}", "{:>{}",  "{:>{x}",  "{:>{}.3}", "{:+}",
+                                  "{:{}{}}", "{:>{9}}",  "{:ISO}", "{:>{}}",  "{0:>{}}",  "{:>{1}}"};
+    for (const char* field : fields) {
+        EXPECT_THROW(runtime_format(field, d, "not a width"), format_error) << field;
+    }
+    EXPECT_THROW(runtime_format("{:>{}}", d, -1), format_error);
 }
 
 TEST(Format, AgreesWithToStringOverTheDays) {

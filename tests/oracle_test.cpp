@@ -106,7 +106,8 @@ TEST(Oracle, InstantPlusWholeDaysKeepsItsTime) {
                 Datetime sum = start;
                 sum += Datetime(static_cast<int>(k));
                 if (print(sum) != expected) {
-                    return "+" + std::to_string(k) + " days printed " + std::string(print(sum)) + ", expected " +
+                    // Appended, not prefixed: g++ 12 -O3 sees an overlap in "+" + std::string (-Wrestrict).
+                    return std::to_string(k) + " days on printed " + std::string(print(sum)) + ", expected " +
                            std::string(expected);
                 }
             }

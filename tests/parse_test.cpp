@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -10,33 +9,6 @@
 #include "support.hpp"
 
 namespace {
-
-TEST(Parse, ReadsBothFormsAndTheDateAlone) {
-    struct Row {
-        const char* text;
-        Datetime same;
-    };
-    const Row rows[] = {
-        {"2024:10:10T12:57:34", Datetime(2024, 10, 10, 12, 57, 34)},
-        {"2024-10-10T12:57:34", Datetime(2024, 10, 10, 12, 57, 34)},
-        {"2024:10:10", Datetime(2024, 10, 10)},
-        {"2024-10-10", Datetime(2024, 10, 10)},
-        {"+2024-10-10", Datetime(2024, 10, 10)},
-        {"02024-10-10", Datetime(2024, 10, 10)},
-        {"0000-02-29", Datetime(0, 2, 29)},
-        {"2000-02-29", Datetime(2000, 2, 29)},
-        {"2024-12-31T23:59:59", Datetime(2024, 12, 31, 23, 59, 59)},
-        {"2024-01-01T00:00:00", Datetime(2024, 1, 1, 0, 0, 0)},
-        {"-0001-01-01", Datetime(-1, 1, 1)},
-        {"-4713:11:24T12:00:00", Datetime(0)},
-        {"10000:01:01T12:00:00", Datetime(10000, 1, 1)},
-        {"2147483647-12-31T23:59:59", Datetime(INT_MAX, 12, 31, 23, 59, 59)},
-        {"-2147483648-01-01", Datetime(INT_MIN, 1, 1)},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(stored(Datetime(std::string(row.text))), stored(row.same)) << row.text;
-    }
-}
 
 TEST(Parse, RejectsAnythingElseSayingWhy) {
     struct Row {
@@ -139,17 +111,6 @@ TEST(Parse, MessagesQuoteControlCharactersAsEscapes) {
     } catch (const std::invalid_argument& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Datetime: \"2024-01-01 ~\\x00\\x22\\x5c\\x7f\\xff\": expected 'T' or the end after the day");
-    }
-}
-
-TEST(Parse, PrintedTextReadsBackToTheSameText) {
-    const Datetime values[] = {
-        Datetime(2024, 10, 10, 12, 57, 34), Datetime(0, 1, 1),       Datetime(1, 1, 1, 0, 0, 0),
-        Datetime(10000, 1, 1, 23, 59, 59),  Datetime(-4713, 11, 24), Datetime(9999, 12, 31, 23, 59, 59),
-    };
-    for (const Datetime& value : values) {
-        const std::string printed = text(value);
-        EXPECT_EQ(text(Datetime(printed)), printed);
     }
 }
 

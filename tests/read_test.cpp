@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,15 +15,32 @@
 
 namespace {
 
-std::uint64_t bits_of(const Datetime& value) { return std::bit_cast<std::uint64_t>(value.julian_date()); }
-
-TEST(Read, TakesRfc3339Timestamps) {
+// Every form the reader takes is the value the constructors give for it,
+// bit for bit.
+TEST(Read, EveryFormIsTheValueItNames) {
     struct Row {
         const char* text;
         Datetime same;
     };
     const Datetime noon_utc(2024, 10, 10, 12, 57, 34);
     const Row rows[] = {
+        // The text form and ISO 8601; a date alone is noon.
+        {"2024:10:10T12:57:34", noon_utc},
+        {"2024-10-10T12:57:34", noon_utc},
+        {"2024:10:10", Datetime(2024, 10, 10)},
+        {"2024-10-10", Datetime(2024, 10, 10)},
+        {"+2024-10-10", Datetime(2024, 10, 10)},
+        {"02024-10-10", Datetime(2024, 10, 10)},
+        {"0000-02-29", Datetime(0, 2, 29)},
+        {"2000-02-29", Datetime(2000, 2, 29)},
+        {"2024-12-31T23:59:59", Datetime(2024, 12, 31, 23, 59, 59)},
+        {"2024-01-01T00:00:00", Datetime(2024, 1, 1, 0, 0, 0)},
+        {"-0001-01-01", Datetime(-1, 1, 1)},
+        {"-4713:11:24T12:00:00", Datetime(0)},
+        {"10000:01:01T12:00:00", Datetime(10000, 1, 1)},
+        {"2147483647-12-31T23:59:59", Datetime(INT_MAX, 12, 31, 23, 59, 59)},
+        {"-2147483648-01-01", Datetime(INT_MIN, 1, 1)},
+        // RFC 3339: a zone or offset, a lower-case t, a fraction of zeros.
         {"2024-10-10T12:57:34Z", noon_utc},
         {"2024-10-10t12:57:34z", noon_utc},
         {"2024-10-10T14:57:34+02:00", noon_utc},
@@ -31,12 +50,108 @@ TEST(Read, TakesRfc3339Timestamps) {
         {"2024-10-11T00:30:00+01:00", Datetime(2024, 10, 10, 23, 30, 0)},
         {"2024-12-31T23:30:00-01:00", Datetime(2025, 1, 1, 0, 30, 0)},
         {"2024-03-01T00:00:00+23:59", Datetime(2024, 2, 29, 0, 1, 0)},
-        {"2024:10:10T12:57:34", noon_utc},
         {"2024-10-10T12:57:34.000", noon_utc},
         {"2024-10-10T12:57:34.0Z", noon_utc},
+        // What a default stream writes for years -999 to -1, the fill before the sign.
+        {"00-1:01:01T12:00:00", Datetime(-1, 1, 1)},
+        {"0-44:03:15T12:00:00", Datetime(-44, 3, 15)},
+        {"-123:12:31T23:59:59", Datetime(-123, 12, 31, 23, 59, 59)},
+        {"-999:01:01", Datetime(-999, 1, 1)},
+        {"-1000:01:01", Datetime(-1000, 1, 1)},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(bits_of(Datetime(std::string(row.text))), bits_of(row.same)) << row.text;
+        EXPECT_EQ(bits_of(stored(Datetime(std::string(row.text)))), bits_of(stored(row.same))) << row.text;
+    }
+}
+
+// Without a fraction the 19-character texts, which take a path of their own,
+// are the six-field value bit for bit: every second of a day and every month
+// of the years 0000 to 9999, with both separators, through the string and
+// char array constructors and from_chars. The texts are made by snprintf.
+TEST(Read, NineteenCharacterTextsAreTheSixFieldValueBitForBit) {
+    const auto differs = [](int y, int mo, int d, int h, int mi, int s) -> std::string {
+        const std::uint64_t expected = bits_of(stored(Datetime(y, mo, d, h, mi, s)));
+        for (const char separator : {':', '-'}) {
+            char t[80];
+            std::snprintf(t, sizeof t, "%04d%c%02d%c%02dT%02d:%02d:%02d", y, separator, mo, separator, d, h, mi, s);
+            Datetime read = holding(-7.0);
+            const char* const end = from_chars(t, t + 19, read);
+            if (bits_of(stored(Datetime(std::string(t)))) != expected || bits_of(stored(Datetime(t))) != expected ||
+                end != t + 19 || bits_of(stored(read)) != expected) {
+                return std::string(t);
+            }
+        }
+        return std::string();
+    };
+    for (int s = 0; s < 86400; ++s) {
+        ASSERT_EQ(differs(2024, 10, 10, s / 3600, s / 60 % 60, s % 60), "");
+    }
+    for (int y = 0; y <= 9999; ++y) {
+        for (int mo = 1; mo <= 12; ++mo) {
+            ASSERT_EQ(differs(y, mo, 1 + (y + mo) % 28, y * 7 % 24, (y * 13 + mo) % 60, (y * 17 + mo * 3) % 60), "");
+        }
+    }
+}
+
+// "" where the string constructor and from_chars take `t` exactly as the
+// general reader does: the same value, or none. operator>> always reads
+// one character at a time, so it is the general reader; the others take a
+// 19-character text on a path of their own that checks every byte at once.
+std::string differs_from_the_general_reader(const std::string& t) {
+    const double untouched = -7.0;
+    std::istringstream in(t);
+    in >> std::noskipws;
+    Datetime general = holding(untouched);
+    in >> general;
+    const bool general_took = !in.fail();
+    in.clear();
+    const std::size_t taken = general_took ? static_cast<std::size_t>(in.tellg()) : 0;
+    if (!general_took && bits_of(stored(general)) != bits_of(untouched)) {
+        return "operator>> changed the target";
+    }
+
+    const std::vector<char> chars(t.begin(), t.end());  // exact size, for AddressSanitizer
+    Datetime fast = holding(untouched);
+    const char* const end = from_chars(chars.data(), chars.data() + chars.size(), fast);
+    if (general_took != (end != nullptr) || bits_of(stored(fast)) != bits_of(stored(general)) ||
+        (end != nullptr && static_cast<std::size_t>(end - chars.data()) != taken)) {
+        return "from_chars differs";
+    }
+
+    const bool whole = general_took && taken == t.size();
+    try {
+        const Datetime constructed{std::string(t)};
+        if (!whole || bits_of(stored(constructed)) != bits_of(stored(general))) {
+            return "the constructor differs";
+        }
+    } catch (const std::invalid_argument&) {
+        if (whole) {
+            return "the constructor refused it";
+        }
+    }
+    return "";
+}
+
+// Every byte position of a 19-character text, changed to each byte that
+// could be mistaken for a digit or a separator, is read as the general reader
+// reads it, alone and followed by more text (the path looks at byte 19).
+TEST(Read, EveryByteOfANineteenCharacterTextIsCheckedAsTheGeneralReaderChecksIt) {
+    const std::string texts[] = {"2024:10:10T12:57:34", "2024-02-29T23:59:59", "0000-01-01T00:00:00",
+                                 "9999:12:31T00:00:00"};
+    std::string bytes = "0123456789:-Tt /.Z+zaxAO";
+    bytes += {'\0', '\x7f', '\x80', '\xb0', '\xb9', '\xff'};
+    const std::string tails[] = {"", " x", "Z", ".5", "+02:00", "-", ",", "0"};
+    for (const std::string& valid : texts) {
+        for (std::size_t position = 0; position < valid.size(); ++position) {
+            for (const char byte : bytes) {
+                std::string changed = valid;
+                changed[position] = byte;
+                for (const std::string& tail : tails) {
+                    const std::string t = changed + tail;
+                    ASSERT_EQ(differs_from_the_general_reader(t), "") << testing::PrintToString(t);
+                }
+            }
+        }
     }
 }
 
@@ -61,20 +176,6 @@ TEST(Read, KeepsTheFractionOfASecond) {
 // Everything a default stream writes for a year that fits an int reads
 // back: the years -999 to -1 with the fill before the sign among them.
 TEST(Read, TakesBackWhatADefaultStreamWrites) {
-    struct Row {
-        const char* text;
-        Datetime same;
-    };
-    const Row rows[] = {
-        {"00-1:01:01T12:00:00", Datetime(-1, 1, 1)},
-        {"0-44:03:15T12:00:00", Datetime(-44, 3, 15)},
-        {"-123:12:31T23:59:59", Datetime(-123, 12, 31, 23, 59, 59)},
-        {"-999:01:01", Datetime(-999, 1, 1)},
-        {"-1000:01:01", Datetime(-1000, 1, 1)},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(bits_of(Datetime(std::string(row.text))), bits_of(row.same)) << row.text;
-    }
     for (int year = -20000; year <= 20000; ++year) {
         const Datetime value(year, 2, 28, 23, 59, 59);
         const std::string printed = text(value);
@@ -82,8 +183,18 @@ TEST(Read, TakesBackWhatADefaultStreamWrites) {
         const std::string iso = to_string(value, '-');
         ASSERT_EQ(to_string(Datetime(iso), '-'), iso);
     }
-    for (const int year : {INT_MIN, INT_MAX}) {
-        const std::string printed = text(Datetime(year, 12, 31, 12, 0, 0));
+    const Datetime values[] = {
+        Datetime(INT_MIN, 12, 31, 12, 0, 0),
+        Datetime(INT_MAX, 12, 31, 12, 0, 0),
+        Datetime(2024, 10, 10, 12, 57, 34),
+        Datetime(0, 1, 1),
+        Datetime(1, 1, 1, 0, 0, 0),
+        Datetime(10000, 1, 1, 23, 59, 59),
+        Datetime(-4713, 11, 24),
+        Datetime(9999, 12, 31, 23, 59, 59),
+    };
+    for (const Datetime& value : values) {
+        const std::string printed = text(value);
         EXPECT_EQ(text(Datetime(printed)), printed);
     }
 }
@@ -121,7 +232,7 @@ TEST(Read, FromCharsTakesOneValueAndSaysWhereItEnds) {
         } else {
             ASSERT_NE(end, nullptr) << row.text;
             EXPECT_EQ(static_cast<std::size_t>(end - first), row.length) << row.text;
-            EXPECT_EQ(bits_of(value), bits_of(Datetime(row.text.substr(0, row.length)))) << row.text;
+            EXPECT_EQ(bits_of(stored(value)), bits_of(stored(Datetime(row.text.substr(0, row.length))))) << row.text;
         }
     }
 }
@@ -220,11 +331,11 @@ TEST(Read, AThrowingStreamBufferSetsBadbit) {
 // A char array reads up to its first NUL, as the string would.
 TEST(Read, CharArraysReadLikeStrings) {
     const Datetime literal = "2024-10-10T12:57:34";
-    EXPECT_EQ(bits_of(literal), bits_of(Datetime(2024, 10, 10, 12, 57, 34)));
+    EXPECT_EQ(bits_of(stored(literal)), bits_of(stored(Datetime(2024, 10, 10, 12, 57, 34))));
     char buffer[64] = "2024-10-10T14:57:34+02:00";
-    EXPECT_EQ(bits_of(Datetime(buffer)), bits_of(literal));
+    EXPECT_EQ(bits_of(stored(Datetime(buffer))), bits_of(stored(literal)));
     const char no_nul[10] = {'2', '0', '2', '4', '-', '1', '0', '-', '1', '0'};
-    EXPECT_EQ(bits_of(Datetime(no_nul)), bits_of(Datetime(2024, 10, 10)));
+    EXPECT_EQ(bits_of(stored(Datetime(no_nul))), bits_of(stored(Datetime(2024, 10, 10))));
     try {
         const Datetime bad = "2024-10-10T25:00:00";
         ADD_FAILURE() << "accepted as " << text(bad);

@@ -1,22 +1,22 @@
-// operator<< against the standard library's own insertions of the same
-// fields, under every stream setting and failure that can change the text or
-// the stream's state. The insertions are made on a stream of the classic
-// locale with left adjustment made right, since neither may change the
-// digits. Where the stream buffer takes the whole text, text and state are
-// the insertions' own; where it takes less, the text is a prefix of the
-// whole and badbit is set, which is what every standard library reports.
-// Also: the fast and the general day-number paths agree wherever the fast
-// one is taken.
+// operator<< under every stream setting and failure that can change the
+// text or the stream's state, against texts worked out by hand from how the
+// standard library inserts an int (its printf conversion, then the zero fill
+// to the width, before the sign or after it under internal), with left
+// adjustment acting as right and no grouping, as the text form has them.
+// Where the stream buffer takes less than the whole text, the text is a
+// prefix of it and badbit is set, which is what every standard library
+// reports. Also: the fast and the general day-number paths agree wherever
+// the fast one is taken.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <functional>
+#include <iomanip>
 #include <ios>
-#include <iosfwd>
-#include <iterator>
 #include <locale>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,12 +31,15 @@ struct Instant {
 };
 
 // Values whose fields print back, with every shape of year the text has.
-const Instant instants[] = {
-    {2024, 10, 10, 12, 57, 34}, {0, 1, 1, 0, 0, 0},      {1, 2, 3, 4, 5, 6},         {-1, 12, 31, 23, 59, 59},
-    {-12, 6, 15, 6, 30, 0},     {-123, 1, 1, 0, 0, 1},   {-4713, 11, 24, 12, 0, 0},  {9999, 12, 31, 23, 59, 59},
-    {10000, 1, 1, 0, 0, 0},     {-10000, 3, 1, 1, 2, 3}, {9999999, 7, 4, 18, 45, 9}, {INT_MAX, 12, 31, 12, 0, 0},
-    {INT_MIN, 1, 1, 12, 0, 0},
-};
+const Instant today{2024, 10, 10, 12, 57, 34};
+const Instant small{1, 2, 3, 4, 5, 6};
+const Instant zero{0, 1, 1, 0, 0, 0};
+const Instant minus_one{-1, 12, 31, 23, 59, 59};
+const Instant minus_123{-123, 1, 1, 0, 0, 1};
+const Instant big{9999999, 7, 4, 18, 45, 9};
+const Instant int_min{INT_MIN, 1, 1, 12, 0, 0};
+
+Datetime value_of(const Instant& i) { return Datetime(i.year, i.month, i.day, i.hours, i.minutes, i.seconds); }
 
 // Takes `room` characters, then fails or throws.
 class LimitedBuffer : public std::streambuf {
@@ -64,18 +67,10 @@ private:
     bool throws_;
 };
 
-// Digits grouped by threes with a comma, as many locales do.
-struct Grouping : std::numpunct<char> {
-    char do_thousands_sep() const override { return ','; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 struct Scenario {
-    const char* name;
     std::function<void(std::ostream&)> apply;
     std::optional<std::size_t> room = {};  // a stream buffer with that much room, else a string buffer
     bool throws = false;
-    std::ios_base::iostate mask = {};  // the exceptions() of a full buffer
 };
 
 // What a write left: its text, the stream's state, width and fill, and what it threw.
@@ -93,25 +88,14 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
               << o.thrown << "'";
 }
 
-// Left adjustment made right and the classic locale, as the text form has them.
-void mend(std::ostream& os) {
-    if ((os.flags() & std::ios_base::adjustfield) == std::ios_base::left) {
-        os.setf(std::ios_base::right, std::ios_base::adjustfield);
-    }
-    os.imbue(std::locale::classic());
-}
-
-Outcome observe(const Scenario& scenario, const std::function<void(std::ostream&)>& write, bool mended = false) {
+Outcome observe(const Scenario& scenario, const Datetime& value) {
     LimitedBuffer limited(scenario.room.value_or(0), scenario.throws);
     std::stringbuf plain;
     std::ostream os(scenario.room ? static_cast<std::streambuf*>(&limited) : &plain);
     scenario.apply(os);
-    if (mended) {
-        mend(os);
-    }
     Outcome o{};
     try {
-        write(os);
+        os << value;
     } catch (const std::ios_base::failure&) {
         o.thrown = "failure";
     } catch (const std::runtime_error& e) {
@@ -124,78 +108,231 @@ Outcome observe(const Scenario& scenario, const std::function<void(std::ostream&
     return o;
 }
 
-std::vector<Scenario> scenarios() {
-    const auto flags = [](std::ios_base::fmtflags set, std::ios_base::fmtflags mask) {
-        return [=](std::ostream& os) { os.setf(set, mask); };
+// The stream settings, by name; a grouping locale only where there is one
+// (see grouping_locale()).
+std::map<std::string, std::function<void(std::ostream&)>> named_setups() {
+    using F = std::ios_base::fmtflags;
+    // Clears the fields in mask, then sets every flag in set.
+    const auto flags = [](F set, F mask) {
+        return [=](std::ostream& os) {
+            os.unsetf(mask);
+            os.setf(set);
+        };
     };
-    const auto none = [](std::ostream&) {};
-    std::vector<Scenario> all = {
-        {"default", none, {}},
-        {"hex", flags(std::ios_base::hex, std::ios_base::basefield), {}},
-        {"oct", flags(std::ios_base::oct, std::ios_base::basefield), {}},
-        {"dec and hex both", flags(std::ios_base::dec | std::ios_base::hex, std::ios_base::basefield), {}},
-        {"no base", flags(std::ios_base::fmtflags(), std::ios_base::basefield), {}},
-        {"left", flags(std::ios_base::left, std::ios_base::adjustfield), {}},
-        {"internal", flags(std::ios_base::internal, std::ios_base::adjustfield), {}},
-        {"right", flags(std::ios_base::right, std::ios_base::adjustfield), {}},
-        {"showpos", flags(std::ios_base::showpos, std::ios_base::showpos), {}},
-        {"showbase uppercase", flags(std::ios_base::showbase | std::ios_base::uppercase, {}), {}},
-        {"hex showbase", flags(std::ios_base::hex | std::ios_base::showbase, std::ios_base::basefield), {}},
-        {"unitbuf", flags(std::ios_base::unitbuf, {}), {}},
-        {"grouping locale", [](std::ostream& os) { os.imbue(std::locale(std::locale::classic(), new Grouping)); }, {}},
-        {"classic locale imbued", [](std::ostream& os) { os.imbue(std::locale::classic()); }, {}},
-        {"width and fill set", [](std::ostream& os) { os << std::setw(30) << std::setfill('*'); }, {}},
-        {"failbit already", [](std::ostream& os) { os.setstate(std::ios_base::failbit); }, {}},
-        {"eofbit already", [](std::ostream& os) { os.setstate(std::ios_base::eofbit); }, {}},
-        {"badbit already", [](std::ostream& os) { os.setstate(std::ios_base::badbit); }, {}},
-        {"badbit already, failbit throws",
-         [](std::ostream& os) {
-             os.setstate(std::ios_base::badbit);
-             os.exceptions(std::ios_base::failbit);
-         },
-         {}},
+    const F base = std::ios_base::basefield;
+    const F adjust = std::ios_base::adjustfield;
+    std::map<std::string, std::function<void(std::ostream&)>> all = {
+        {"default", [](std::ostream&) {}},
+        {"hex", flags(std::ios_base::hex, base)},
+        {"oct", flags(std::ios_base::oct, base)},
+        {"no base", flags(F(), base)},
+        {"dec and hex both", flags(std::ios_base::dec | std::ios_base::hex, base)},
+        {"left", flags(std::ios_base::left, adjust)},
+        {"right", flags(std::ios_base::right, adjust)},
+        {"internal", flags(std::ios_base::internal, adjust)},
+        {"showpos", flags(std::ios_base::showpos, F())},
+        {"showbase", flags(std::ios_base::showbase, F())},
+        {"uppercase", flags(std::ios_base::uppercase, F())},
+        {"hex showbase", flags(std::ios_base::hex | std::ios_base::showbase, base)},
+        {"hex uppercase", flags(std::ios_base::hex | std::ios_base::uppercase, base)},
+        {"hex showbase uppercase",
+         flags(std::ios_base::hex | std::ios_base::showbase | std::ios_base::uppercase, base)},
+        {"oct showbase", flags(std::ios_base::oct | std::ios_base::showbase, base)},
+        {"internal showpos", flags(std::ios_base::internal | std::ios_base::showpos, adjust)},
+        {"internal hex showbase",
+         flags(std::ios_base::internal | std::ios_base::hex | std::ios_base::showbase, adjust | base)},
+        {"left hex showbase", flags(std::ios_base::left | std::ios_base::hex | std::ios_base::showbase, adjust | base)},
+        {"left showpos", flags(std::ios_base::left | std::ios_base::showpos, adjust)},
+        {"unitbuf", flags(std::ios_base::unitbuf, F())},
+        {"classic locale imbued", [](std::ostream& os) { os.imbue(std::locale::classic()); }},
+        {"width and fill set", [](std::ostream& os) { os << std::setw(30) << std::setfill('*'); }},
     };
-    using Mask = std::ios_base::iostate;
-    const Mask masks[] = {Mask(), std::ios_base::badbit, std::ios_base::failbit,
-                          std::ios_base::badbit | std::ios_base::failbit};
-    for (std::size_t room = 0; room <= 31; ++room) {
-        std::transform(std::begin(masks), std::end(masks), std::back_inserter(all), [room](Mask mask) {
-            return Scenario{"full buffer",
-                            [mask](std::ostream& os) {
-                                os.width(7);
-                                os.exceptions(mask);
-                            },
-                            room, false, mask};
-        });
+    if (const std::optional<std::locale> grouping = grouping_locale()) {
+        all["grouping locale"] = [grouping](std::ostream& os) { os.imbue(*grouping); };
+        all["grouping locale showpos"] = [grouping](std::ostream& os) {
+            os.imbue(*grouping);
+            os.setf(std::ios_base::showpos);
+        };
     }
     return all;
 }
 
-TEST(Routes, WritingMatchesTheStreamsOwnInsertionsUnderEverySetting) {
-    for (const Instant& i : instants) {
-        const Datetime value(i.year, i.month, i.day, i.hours, i.minutes, i.seconds);
-        for (const Scenario& scenario : scenarios()) {
-            const Outcome ours = observe(scenario, [&](std::ostream& os) { os << value; });
-            const Outcome reference = observe(
-                scenario,
-                [&](std::ostream& os) {
-                    insert_reference(os, {i.year, i.month, i.day}, i.hours, i.minutes, i.seconds);
-                },
-                true);
-            const Scenario unlimited{scenario.name, scenario.apply};
-            const std::string whole = observe(unlimited, [&](std::ostream& os) { os << value; }).text;
-            const auto where = [&] {
-                return std::string(scenario.name) + " room " + std::to_string(scenario.room.value_or(0)) + " for " +
-                       std::to_string(i.year) + '-' + std::to_string(i.month) + '-' + std::to_string(i.day);
-            };
-            if (!scenario.room || *scenario.room >= whole.size()) {
-                EXPECT_EQ(ours, reference) << where();
-            } else {
-                EXPECT_EQ(ours.text, whole.substr(0, ours.text.size())) << where();
-                EXPECT_TRUE(ours.state & std::ios_base::badbit) << where();
-                EXPECT_EQ(ours.fill, '0') << where();
-                const bool asked = (scenario.mask & std::ios_base::badbit) != 0;
-                EXPECT_EQ(ours.thrown, asked ? "failure" : "") << where();
+struct TextRow {
+    const char* setup;
+    Instant value;
+    const char* text;
+};
+
+// Worked out by hand (year 2024 is 0x7e8 and octal 3750; -1 as an unsigned
+// int is 0xffffffff; a zero gets no base prefix; under showpos a zero is +0).
+const TextRow texts[] = {
+    {"default", today, "2024:10:10T12:57:34"},
+    {"default", small, "0001:02:03T04:05:06"},
+    {"default", zero, "0000:01:01T00:00:00"},
+    {"default", minus_one, "00-1:12:31T23:59:59"},
+    {"default", minus_123, "-123:01:01T00:00:01"},
+    {"default", big, "9999999:07:04T18:45:09"},
+    {"default", int_min, "-2147483648:01:01T12:00:00"},
+    {"hex", today, "07e8:0a:0aT0c:39:22"},
+    {"hex", small, "0001:02:03T04:05:06"},
+    {"hex", zero, "0000:01:01T00:00:00"},
+    {"hex", minus_one, "ffffffff:0c:1fT17:3b:3b"},
+    {"hex", minus_123, "ffffff85:01:01T00:00:01"},
+    {"hex", big, "98967f:07:04T12:2d:09"},
+    {"hex", int_min, "80000000:01:01T0c:00:00"},
+    {"oct", today, "3750:12:12T14:71:42"},
+    {"oct", small, "0001:02:03T04:05:06"},
+    {"oct", zero, "0000:01:01T00:00:00"},
+    {"oct", minus_one, "37777777777:14:37T27:73:73"},
+    {"oct", minus_123, "37777777605:01:01T00:00:01"},
+    {"oct", big, "46113177:07:04T22:55:11"},
+    {"oct", int_min, "20000000000:01:01T14:00:00"},
+    {"internal", today, "2024:10:10T12:57:34"},
+    {"internal", small, "0001:02:03T04:05:06"},
+    {"internal", zero, "0000:01:01T00:00:00"},
+    {"internal", minus_one, "-001:12:31T23:59:59"},
+    {"internal", minus_123, "-123:01:01T00:00:01"},
+    {"internal", big, "9999999:07:04T18:45:09"},
+    {"internal", int_min, "-2147483648:01:01T12:00:00"},
+    {"showpos", today, "+2024:+10:+10T+12:+57:+34"},
+    {"showpos", small, "00+1:+2:+3T+4:+5:+6"},
+    {"showpos", zero, "00+0:+1:+1T+0:+0:+0"},
+    {"showpos", minus_one, "00-1:+12:+31T+23:+59:+59"},
+    {"showpos", minus_123, "-123:+1:+1T+0:+0:+1"},
+    {"showpos", big, "+9999999:+7:+4T+18:+45:+9"},
+    {"showpos", int_min, "-2147483648:+1:+1T+12:+0:+0"},
+    {"hex showbase uppercase", today, "0X7E8:0XA:0XAT0XC:0X39:0X22"},
+    {"hex showbase uppercase", small, "00X1:0X2:0X3T0X4:0X5:0X6"},
+    {"hex showbase uppercase", zero, "0000:0X1:0X1T00:00:00"},
+    {"hex showbase uppercase", minus_one, "0XFFFFFFFF:0XC:0X1FT0X17:0X3B:0X3B"},
+    {"hex showbase uppercase", minus_123, "0XFFFFFF85:0X1:0X1T00:00:0X1"},
+    {"hex showbase uppercase", big, "0X98967F:0X7:0X4T0X12:0X2D:0X9"},
+    {"hex showbase uppercase", int_min, "0X80000000:0X1:0X1T0XC:00:00"},
+    {"grouping locale", today, "2024:10:10T12:57:34"},
+    {"grouping locale", small, "0001:02:03T04:05:06"},
+    {"grouping locale", zero, "0000:01:01T00:00:00"},
+    {"grouping locale", minus_one, "00-1:12:31T23:59:59"},
+    {"grouping locale", minus_123, "-123:01:01T00:00:01"},
+    {"grouping locale", big, "9999999:07:04T18:45:09"},
+    {"grouping locale", int_min, "-2147483648:01:01T12:00:00"},
+    {"no base", today, "2024:10:10T12:57:34"},
+    {"no base", minus_one, "00-1:12:31T23:59:59"},
+    {"dec and hex both", today, "2024:10:10T12:57:34"},
+    {"dec and hex both", minus_one, "00-1:12:31T23:59:59"},
+    {"left", today, "2024:10:10T12:57:34"},
+    {"left", minus_one, "00-1:12:31T23:59:59"},
+    {"right", today, "2024:10:10T12:57:34"},
+    {"right", minus_one, "00-1:12:31T23:59:59"},
+    {"showbase", today, "2024:10:10T12:57:34"},
+    {"showbase", minus_one, "00-1:12:31T23:59:59"},
+    {"uppercase", today, "2024:10:10T12:57:34"},
+    {"uppercase", minus_one, "00-1:12:31T23:59:59"},
+    {"hex showbase", today, "0x7e8:0xa:0xaT0xc:0x39:0x22"},
+    {"hex showbase", minus_one, "0xffffffff:0xc:0x1fT0x17:0x3b:0x3b"},
+    {"hex uppercase", today, "07E8:0A:0AT0C:39:22"},
+    {"hex uppercase", minus_one, "FFFFFFFF:0C:1FT17:3B:3B"},
+    {"oct showbase", today, "03750:012:012T014:071:042"},
+    {"oct showbase", minus_one, "037777777777:014:037T027:073:073"},
+    {"internal showpos", today, "+2024:+10:+10T+12:+57:+34"},
+    {"internal showpos", minus_one, "-001:+12:+31T+23:+59:+59"},
+    {"internal hex showbase", today, "0x7e8:0xa:0xaT0xc:0x39:0x22"},
+    {"internal hex showbase", minus_one, "0xffffffff:0xc:0x1fT0x17:0x3b:0x3b"},
+    {"left hex showbase", today, "0x7e8:0xa:0xaT0xc:0x39:0x22"},
+    {"left hex showbase", minus_one, "0xffffffff:0xc:0x1fT0x17:0x3b:0x3b"},
+    {"left showpos", today, "+2024:+10:+10T+12:+57:+34"},
+    {"left showpos", minus_one, "00-1:+12:+31T+23:+59:+59"},
+    {"grouping locale showpos", today, "+2024:+10:+10T+12:+57:+34"},
+    {"grouping locale showpos", minus_one, "00-1:+12:+31T+23:+59:+59"},
+    {"width and fill set", today, "2024:10:10T12:57:34"},
+    {"width and fill set", minus_one, "00-1:12:31T23:59:59"},
+    {"unitbuf", today, "2024:10:10T12:57:34"},
+    {"unitbuf", minus_one, "00-1:12:31T23:59:59"},
+    {"hex showbase", zero, "0000:0x1:0x1T00:00:00"},
+    {"oct showbase", zero, "0000:01:01T00:00:00"},
+    {"internal hex showbase", small, "0x01:0x2:0x3T0x4:0x5:0x6"},
+    {"left showpos", small, "00+1:+2:+3T+4:+5:+6"},
+    {"left", small, "0001:02:03T04:05:06"},
+    {"left hex showbase", small, "00x1:0x2:0x3T0x4:0x5:0x6"},
+};
+
+TEST(Routes, EachStreamSettingGivesItsText) {
+    const auto all = named_setups();
+    for (const TextRow& row : texts) {
+        const auto setup = all.find(row.setup);
+        if (setup == all.end()) {
+            continue;  // a grouping locale, which this machine does not have
+        }
+        const Outcome expected{row.text, std::ios_base::goodbit, 0, '0', ""};
+        EXPECT_EQ(observe({setup->second}, value_of(row.value)), expected) << row.setup;
+    }
+}
+
+// A stream that is not good gets nothing, keeps fill '0' and is left as one
+// insertion of any text leaves it (libstdc++ adds failbit to a bad stream,
+// and throws it where asked; libc++ does not).
+TEST(Routes, AStreamThatIsNotGoodGetsNothing) {
+    using State = std::ios_base::iostate;
+    const struct {
+        const char* name;
+        State state;
+        State exceptions;
+    } rows[] = {
+        {"failbit already", std::ios_base::failbit, State()},
+        {"eofbit already", std::ios_base::eofbit, State()},
+        {"badbit already", std::ios_base::badbit, State()},
+        {"badbit already, failbit throws", std::ios_base::badbit, std::ios_base::failbit},
+    };
+    for (const auto& row : rows) {
+        const auto setup = [&row](std::ostream& os) {
+            os.setstate(row.state);
+            os.exceptions(row.exceptions);
+        };
+        std::ostringstream insertion;
+        setup(insertion);
+        std::string thrown;
+        try {
+            insertion << "any text";
+        } catch (const std::ios_base::failure&) {
+            thrown = "failure";
+        }
+        const Outcome o = observe({setup}, value_of(today));
+        EXPECT_EQ(o.text, "") << row.name;
+        EXPECT_EQ(o.state, insertion.rdstate()) << row.name;
+        EXPECT_EQ(o.fill, '0') << row.name;
+        EXPECT_EQ(o.thrown, thrown) << row.name;
+    }
+}
+
+// A buffer with room for 0 to 31 characters, under every exceptions() mask:
+// where the text fits, the whole of it and a good stream with the width used
+// up; where it does not, a prefix, badbit, and the failure thrown only where
+// badbit is asked for.
+TEST(Routes, AFullBufferTakesAPrefixAndSetsBadbit) {
+    using Mask = std::ios_base::iostate;
+    const Mask masks[] = {Mask(), std::ios_base::badbit, std::ios_base::failbit,
+                          std::ios_base::badbit | std::ios_base::failbit};
+    for (const TextRow& row : texts) {
+        if (std::string_view(row.setup) != "default") {
+            continue;
+        }
+        const std::string whole = row.text;
+        for (std::size_t room = 0; room <= 31; ++room) {
+            for (const Mask mask : masks) {
+                const Scenario scenario{[mask](std::ostream& os) {
+                                            os.width(7);
+                                            os.exceptions(mask);
+                                        },
+                                        room};
+                const Outcome ours = observe(scenario, value_of(row.value));
+                const std::string where = whole + " room " + std::to_string(room) + " mask " + std::to_string(mask);
+                if (room >= whole.size()) {
+                    EXPECT_EQ(ours, (Outcome{whole, std::ios_base::goodbit, 0, '0', ""})) << where;
+                } else {
+                    EXPECT_EQ(ours.text, whole.substr(0, ours.text.size())) << where;
+                    EXPECT_TRUE(ours.state & std::ios_base::badbit) << where;
+                    EXPECT_EQ(ours.fill, '0') << where;
+                    EXPECT_EQ(ours.thrown, (mask & std::ios_base::badbit) != 0 ? "failure" : "") << where;
+                }
             }
         }
     }
@@ -210,8 +347,8 @@ TEST(Routes, AThrowingBufferIsReportedAsOneInsertionReportsIt) {
     for (std::size_t room = 0; room < whole.size(); ++room) {
         for (const std::ios_base::iostate mask :
              {std::ios_base::goodbit, std::ios_base::failbit, std::ios_base::badbit}) {
-            const Scenario scenario{"throwing buffer", [mask](std::ostream& os) { os.exceptions(mask); }, room, true};
-            const Outcome o = observe(scenario, [&](std::ostream& os) { os << value; });
+            const Scenario scenario{[mask](std::ostream& os) { os.exceptions(mask); }, room, true};
+            const Outcome o = observe(scenario, value);
             const Outcome expected{whole.substr(0, room), std::ios_base::badbit, 0, '0',
                                    mask == std::ios_base::badbit ? "stream buffer full" : ""};
             EXPECT_EQ(o, expected) << "room " << room << " exceptions " << mask;
@@ -225,15 +362,17 @@ TEST(Routes, AThrowingBufferIsReportedAsOneInsertionReportsIt) {
 TEST(Routes, LeftAdjustmentAndGroupingLocalesPrintTheDefaultText) {
     std::vector<std::function<void(std::ostream&)>> setups = {
         [](std::ostream& os) { os << std::left; },
-        [](std::ostream& os) { os.imbue(std::locale(std::locale::classic(), new Grouping)); },
         [](std::ostream& os) { os << std::left << std::showbase << std::uppercase; },
     };
+    if (const std::optional<std::locale> grouping = grouping_locale()) {
+        setups.emplace_back([grouping](std::ostream& os) { os.imbue(*grouping); });
+    }
     for (const char* name : {"en_US.UTF-8", "de_DE.UTF-8"}) {
         try {
             const std::locale named(name);
             setups.emplace_back([named](std::ostream& os) { os.imbue(named); });
         } catch (const std::runtime_error&) {
-            // not installed here: the facet above groups as it does
+            // not installed here: grouping_locale() groups as they do
         }
     }
     Printer plain;

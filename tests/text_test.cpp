@@ -6,6 +6,7 @@
 #include <ios>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,12 +147,6 @@ TEST(Text, InsertionsChainAndConstValuesPrint) {
     EXPECT_EQ(os.str(), "2000:01:01T12:00:00\n1970:01:01T12:00:00\n2000:01:02T12:00:00\n");
 }
 
-// Grouping digits by threes, as en_US and de_DE do.
-struct Grouping : std::numpunct<char> {
-    char do_thousands_sep() const override { return ','; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 // The stream's base, showbase, uppercase, showpos and internal adjustment
 // apply to every number; years an int holds print as an int, the others as
 // a 64-bit integer. Left adjustment and the locale never change the digits.
@@ -184,11 +179,15 @@ TEST(Text, TheCallersIntegerFormattingApplies) {
         {dec | std::ios_base::showpos, int_max_last_day + 1, "+2147483648:+1:+1T+12:+0:+0"},
         {dec, int_max_last_day + 1, "2147483648:01:01T12:00:00"},
     };
+    const std::optional<std::locale> grouped = grouping_locale();
     for (const Row& row : rows) {
         for (const bool grouping : {false, true}) {
+            if (grouping && !grouped) {
+                continue;  // no grouping locale here: see grouping_locale()
+            }
             std::ostringstream os;
             if (grouping) {
-                os.imbue(std::locale(std::locale::classic(), new Grouping));
+                os.imbue(*grouped);
             }
             os.flags(row.flags);
             os << holding(row.julian_days);

@@ -385,75 +385,135 @@ inline void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std:
     high = a1 * b1 + (a0 * b1 >> 32) + (a1 * b0 >> 32) + (middle >> 32);
 }
 
-// The ticks of Period since 1970-01-01T00:00:00 (Julian date 2440587.5) that
-// t rounds to, a half tick up, as printing rounds a half second; false when
-// they do not fit 64 bits. A period is a second divided by a whole number
-// (ticks of a second or finer) or a whole number of seconds.
-template <class Period>
-bool ticks_since_epoch(const exact_time& t, std::int64_t& ticks) {
-    static_assert(Period::num == 1 || Period::den == 1, "a period of 1/N or N seconds");
-    const std::int64_t limit = 9223372036854775807;
-    const std::int64_t days = t.day - 2440588;  // [-2^52 - 2440588, 2^52 - 2440588]
-    if (Period::num == 1) {
-        static_assert(Period::den <= 9223372036854775807 / 86400, "ticks of a day fit 64 bits");
-        const std::int64_t per_second = Period::den;
-        const std::int64_t per_day = 86400 * per_second;
-        // rest / 2^shift of a second in ticks, rounded: below per_second.
-        std::uint64_t high = 0;
-        std::uint64_t low = 0;
-        multiply(t.rest, static_cast<std::uint64_t>(per_second), high, low);
-        std::uint64_t part = 0;
-        if (t.shift != 0) {
-            part = (high << (64u - t.shift) | low >> t.shift) + ((low >> (t.shift - 1u) & 1u) != 0 ? 1u : 0u);
-        }
-        if (days > (limit - per_day) / per_day || days < -(limit - per_day) / per_day) {
+// high * 2^64 + low shifted right by `shift` bits, 1 to 127, where the
+// result fits 64 bits; for the rounding, `half` says whether the top bit
+// shifted out is set and `below` whether any bit under it is.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the number's two halves, in order
+inline std::uint64_t shift_right(std::uint64_t high, std::uint64_t low, unsigned shift, bool& half, bool& below) {
+    const unsigned h = shift - 1u;  // the half's bit, [0, 126]
+    half = ((h < 64u ? low >> h : high >> (h - 64u)) & 1u) != 0;
+    below = h < 64u ? (low & ((1ull << h) - 1u)) != 0 : low != 0 || (high & ((1ull << (h - 64u)) - 1u)) != 0;
+    return shift < 64u ? high << (64u - shift) | low >> shift : high >> (shift - 64u);
+}
+
+// q * per + r, for 0 <= r <= per < 2^63, as a sign and a magnitude; false
+// where it lies outside [-below, above], below <= 2^63. Each bound is turned
+// into a bound on q before anything is multiplied, so nothing wraps.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): q * per + r, in the order written
+inline bool scaled_within(std::int64_t q, std::uint64_t per, std::uint64_t r, std::uint64_t below, std::uint64_t above,
+                          bool& negative, std::uint64_t& magnitude) {
+    if (q >= 0) {
+        const std::uint64_t u = static_cast<std::uint64_t>(q);
+        if (r > above || u > (above - r) / per) {
             return false;
         }
-        ticks = days * per_day + t.second * per_second + static_cast<std::int64_t>(part);
+        negative = false;
+        magnitude = u * per + r;
         return true;
     }
-    // A tick of b seconds: days * 86400 / b = days * k / b' in lowest terms;
-    // the whole ticks of days * k / b' and the seconds left over, x, below
-    // b + 86400, then (x + part) / b rounded half up, which goes up a tick
-    // where 2x + b is one short of a multiple of 2b and part is a half or more.
-    typedef std::ratio_divide<std::ratio<86400>, Period> per_day;
-    const std::int64_t b = Period::num;
-    const std::int64_t k = per_day::num;
-    const std::int64_t g = 86400 / k;  // seconds per unit of days * k
-    if (days > limit / k || days < -limit / k) {
+    const std::uint64_t u = 0 - static_cast<std::uint64_t>(q);  // >= 1, and the value r - u * per <= 0
+    if (u > (below + r) / per) {                                // below + r < 2^64
         return false;
     }
-    const std::int64_t whole = floor_div(days * k, per_day::den);
-    const std::int64_t x = (days * k - whole * per_day::den) * g + t.second;
-    const std::int64_t y = 2 * x + b;
-    ticks = whole + y / (2 * b) + (y % (2 * b) == 2 * b - 1 && rounds_up(t) ? 1 : 0);
+    magnitude = u * per - r;
+    negative = magnitude != 0;
     return true;
 }
 
-// The double nearest to whole + k / den, ties to even, for 0 <= k < den <
-// 2^48 and |whole| < 2^53: the 53 significant bits are worked out by long
-// division, 15 bits a step so that rem << 15 stays below 2^63.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): whole + k / den, in the order written
-inline double nearest(std::int64_t whole, std::uint64_t k, std::uint64_t den) {
-    const bool negative = whole < 0;
-    std::uint64_t w = negative ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
-    if (negative && k != 0) {
-        --w;  // -(w + k / den) = -((w - 1) + (den - k) / den)
-        k = den - k;
+// The ticks of Period since 1970-01-01T00:00:00 (Julian date 2440587.5)
+// for jd, as a sign and a magnitude; false where jd prints nothing or they
+// fall outside [-below, above]. A period is a second divided by a whole
+// number or a whole number of seconds below 2^46. A second or coarser gives
+// the tick that holds the printed second, so that days are the printed
+// date; a finer period the nearest tick of the exact value, a half tick up.
+//
+// A tick of N seconds: floor(S / N) of the printed second S = days * 86400
+// + s. With 86400 / N = a / b in lowest terms and g = N / b, days = whole *
+// b + r0 makes it whole * a + (r0 * a + s / g) / b, the last term in [0, a)
+// as r0 * a + s / g < a * b = 86400 * N / g^2 < 2^63.
+template <class Period>
+bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool& negative, std::uint64_t& magnitude,
+                       std::true_type /*coarse*/) {
+    static_assert(Period::num < 1ll << 46, "a tick below 2^46 seconds");
+    const instant at = split(jd);
+    if (!at.valid) {
+        return false;
     }
-    if (w == 0 && k == 0) {
-        return 0.0;
+    typedef std::ratio_divide<std::ratio<86400>, Period> per_day;
+    const std::int64_t a = per_day::num;
+    const std::int64_t b = per_day::den;
+    const std::int64_t days = at.day - 2440588;  // |days| < 2^53
+    const std::int64_t whole = floor_div(days, b);
+    const std::int64_t r0 = days - whole * b;                                // [0, b)
+    const std::int64_t part = (r0 * a + at.second / (Period::num / b)) / b;  // [0, a)
+    return scaled_within(whole, static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(part), below, above, negative,
+                         magnitude);
+}
+
+template <class Period>
+bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool& negative, std::uint64_t& magnitude,
+                       std::false_type /*coarse*/) {
+    static_assert(Period::num == 1, "a period of 1/N or N seconds");
+    static_assert(Period::den <= 9223372036854775807 / 86400, "ticks of a day fit 64 bits");
+    // Ticks of 1/D second: days * 86400 * D, then second * D plus the rest of
+    // the second in ticks, rounded: [0, 86400 * D] in all.
+    const std::uint64_t per_second = static_cast<std::uint64_t>(Period::den);
+    const exact_time t = split_exact(jd);
+    if (!t.valid) {
+        return false;
     }
-    unsigned q = 53;  // the magnitude times 2^q lies in [2^52, 2^53)
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &jd, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    bool half = false;
+    bool rest = false;
+    std::uint64_t r = 43200 * per_second;
+    if (biased < 1005u) {
+        // Below 2^-18 days split_exact keeps only noon of day 0. |jd| is
+        // m / 2^n days, x = m * 675 / 2^s seconds with s = n - 7 in
+        // [64, 1067], and x * D (below 2^110) is rounded half up after noon
+        // and half down before it, so that the tick goes up on a half. From
+        // s = 128 on, x * D is below a half: the tick is noon's.
+        const std::uint64_t m = (bits & 0xfffffffffffffu) | (biased != 0 ? 1ull << 52 : 0);
+        const unsigned s = (biased != 0 ? 1075u - biased : 1074u) - 7u;
+        if (s < 128u) {
+            multiply(m * 675u, per_second, high, low);
+            const bool before = (bits >> 63) != 0;
+            const std::uint64_t whole = shift_right(high, low, s, half, rest);
+            const std::uint64_t part = whole + (half && (rest || !before) ? 1u : 0u);  // below D / 3
+            r = before ? r - part : r + part;
+        }
+    } else {
+        // rest / 2^shift of a second, exact: in ticks, below 2^shift * D.
+        multiply(t.rest, per_second, high, low);
+        const std::uint64_t part = t.shift == 0 ? 0 : shift_right(high, low, t.shift, half, rest) + (half ? 1u : 0u);
+        r = static_cast<std::uint64_t>(t.second) * per_second + part;
+    }
+    return scaled_within(t.day - 2440588, 86400 * per_second, r, below, above, negative, magnitude);
+}
+
+template <class Period>
+bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool& negative, std::uint64_t& magnitude) {
+    return ticks_since_epoch<Period>(jd, below, above, negative, magnitude,
+                                     std::integral_constant<bool, Period::den == 1>());
+}
+
+// w + rem / den, for 0 < w < 2^53 or 0 < rem < den < 2^48, extended by long
+// division to 53 significant bits m * 2^exponent, 15 bits a step so that
+// rem << 15 stays below 2^63, and rounded to nearest even on what is left.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): w + rem / den, in the order written
+inline std::uint64_t extend(std::uint64_t w, std::uint64_t rem, std::uint64_t den, int& exponent) {
+    unsigned q = 53;  // the quotient times 2^q lies in [2^52, 2^53)
     for (std::uint64_t v = w; v != 0; v >>= 1) {
         --q;
     }
     if (w == 0) {
-        for (q = 52; (k << (q - 52)) < den; ++q) {
+        for (q = 52; (rem << (q - 52)) < den; ++q) {
         }
     }
     std::uint64_t bits = 0;
-    std::uint64_t rem = k;
     for (unsigned left = q; left > 0;) {
         const unsigned step = left < 15u ? left : 15u;
         rem <<= step;
@@ -461,31 +521,82 @@ inline double nearest(std::int64_t whole, std::uint64_t k, std::uint64_t den) {
         rem %= den;
         left -= step;
     }
-    std::uint64_t m = (w << q) + bits;  // below 2^53
+    std::uint64_t m = (w != 0 ? w << q : 0) + bits;  // below 2^53
     if (2 * rem > den || (2 * rem == den && (m & 1u) != 0)) {
         ++m;
     }
-    const double magnitude = std::ldexp(static_cast<double>(m), -static_cast<int>(q));
+    exponent = -static_cast<int>(q);
+    return m;
+}
+
+// The double nearest to +-(high * 2^64 + low) / den, ties to even, for a
+// numerator below 2^128 and 2 <= den < 2^48. The quotient is taken 16 bits
+// at a time, so that rem << 16 stays below 2^64. A quotient of 2^53 or more
+// keeps its top 53 bits, rounded on the bits under them and the remainder;
+// a smaller one is extended.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the numerator's two halves, in order
+inline double nearest(bool negative, std::uint64_t high, std::uint64_t low, std::uint64_t den) {
+    const std::uint64_t qh = high / den;
+    std::uint64_t rem = high % den;
+    std::uint64_t w = 0;
+    for (unsigned i = 4; i-- > 0;) {
+        rem = rem << 16 | (low >> (16u * i) & 0xffffu);
+        w = w << 16 | rem / den;
+        rem %= den;
+    }
+    std::uint64_t m = 0;
+    int exponent = 0;
+    if (qh != 0 || w >> 53 != 0) {
+        unsigned length = qh != 0 ? 64u : 0u;  // of the quotient in bits, [54, 127]
+        for (std::uint64_t v = qh != 0 ? qh : w; v != 0; v >>= 1) {
+            ++length;
+        }
+        bool half = false;
+        bool below = false;
+        m = shift_right(qh, w, length - 53u, half, below);
+        if (half && (below || rem != 0 || (m & 1u) != 0)) {
+            ++m;
+        }
+        exponent = static_cast<int>(length) - 53;
+    } else {
+        if (w == 0 && rem == 0) {
+            return 0.0;
+        }
+        m = extend(w, rem, den, exponent);
+    }
+    const double magnitude = std::ldexp(static_cast<double>(m), exponent);
     return negative ? -magnitude : magnitude;
 }
 
-// The Julian date nearest to `count` ticks of Period since the Unix epoch.
-// A tick is A / B days in lowest terms; count * A / B + 2440587.5 is taken
-// apart into a whole number and k / 2B before the one rounding.
-template <class Period>
-double julian_date_from_ticks(std::int64_t count) {
+// The Julian date nearest to `count` ticks of Period since the Unix epoch,
+// ties to even, for an integer count of up to 64 bits, signed or unsigned.
+// A tick is A / B days in lowest terms, and count * A / B + 2440587.5 is
+// (2 * count * A + 4881175 * B) / 2B: a numerator below 2^127 + 2^70 in
+// magnitude over 2B below 2^48, taken whole in two 64-bit halves.
+template <class Period, class Rep>
+double julian_date_from_ticks(Rep count) {
     typedef std::ratio_divide<Period, std::ratio<86400>> days_per_tick;
-    const std::int64_t a = days_per_tick::num;
-    const std::int64_t b = days_per_tick::den;
     static_assert(days_per_tick::den < (1ll << 47) && days_per_tick::num < (1ll << 62) / days_per_tick::den,
                   "ticks of a nanosecond or coarser");
-    const std::int64_t whole_ticks = floor_div(count, b);
-    if (whole_ticks > (1ll << 52) / a || whole_ticks < -(1ll << 52) / a) {  // 2^52 days or more: no day
-        return static_cast<double>(count) * static_cast<double>(a) / static_cast<double>(b) + 2440587.5;
+    const std::uint64_t a = static_cast<std::uint64_t>(days_per_tick::num);
+    const std::uint64_t b = static_cast<std::uint64_t>(days_per_tick::den);
+    const bool before = std::is_signed<Rep>::value && static_cast<std::int64_t>(count) < 0;
+    const std::uint64_t u =
+        before ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(count)) : static_cast<std::uint64_t>(count);
+    std::uint64_t th = 0;
+    std::uint64_t tl = 0;
+    multiply(u, 2 * a, th, tl);  // 2 * |count| * A, below 2^127
+    std::uint64_t eh = 0;
+    std::uint64_t el = 0;
+    multiply(4881175, b, eh, el);  // the epoch, below 2^70
+    if (!before) {
+        const std::uint64_t nl = tl + el;
+        return nearest(false, th + eh + (nl < tl ? 1u : 0u), nl, 2 * b);
     }
-    const std::int64_t halves = 2 * (count - whole_ticks * b) * a + b;  // of the fraction, in units of 1 / 2b
-    return nearest(whole_ticks * a + 2440587 + halves / (2 * b), static_cast<std::uint64_t>(halves % (2 * b)),
-                   static_cast<std::uint64_t>(2 * b));
+    if (th > eh || (th == eh && tl > el)) {
+        return nearest(true, th - eh - (tl < el ? 1u : 0u), tl - el, 2 * b);
+    }
+    return nearest(false, eh - th - (el < tl ? 1u : 0u), el - tl, 2 * b);
 }
 
 // ---------------------------------------------------------------------------
@@ -659,40 +770,125 @@ inline char* to_chars(char* first, const char* last, double jd, char separator) 
     return first + n;
 }
 
-// The options of a std::format or fmt replacement field for a Datetime:
-// [[fill]align][width][iso].
-// The adapters check it here and leave the padding to the library's own
-// string formatter.
+// The options of a std::format or fmt replacement field for a Datetime,
+// [[fill]align][width][iso], as the adapters need them: they check the
+// options here, tell the parse context of a width taken from an argument,
+// and leave fill, alignment and width to the library's own string
+// formatter. The fill is one UTF-8 code point but '{' and '}'; the width is
+// a number from 1 to 4096 or an argument, {}, {N} or {name} (fmt only).
 struct format_options {
-    char fill;
-    char align;  // '<' (the default, as for strings), '>' or '^'
-    std::size_t width;
+    enum width_source { no_width, fixed_width, next_argument, numbered_argument, named_argument };
+    width_source width_from;
+    std::size_t number;  // fixed_width: 1 to 4096; numbered_argument: N, below 2^31
+    const char* name;    // named_argument: [name, name_end)
+    const char* name_end;
     bool iso;
 };
 
 DATETIME_DETAIL_CONSTEXPR14 bool is_align(char c) { return c == '<' || c == '>' || c == '^'; }
 
+// The bytes of the UTF-8 sequence that c begins, as fmt takes a fill: 1 for
+// ASCII and for a byte that begins none.
+DATETIME_DETAIL_CONSTEXPR14 std::ptrdiff_t utf8_length(char c) {
+    return (static_cast<unsigned char>(c) & 0xF8u) == 0xF0u   ? 4
+           : (static_cast<unsigned char>(c) & 0xF0u) == 0xE0u ? 3
+           : (static_cast<unsigned char>(c) & 0xE0u) == 0xC0u ? 2
+                                                              : 1;
+}
+
+DATETIME_DETAIL_CONSTEXPR14 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first character of an argument's name, and the rest, as fmt takes them.
+DATETIME_DETAIL_CONSTEXPR14 bool is_name_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// Reads the decimal number that begins at p, of no leading zero, and
+// leaves p after it; false where it is over limit. v <= limit < 2^31 before
+// each step, so v * 10 + 9 stays below 2^35.
+DATETIME_DETAIL_CONSTEXPR14 bool read_decimal(const char*& p, const char* last, std::uint64_t limit,
+                                              std::size_t& value) {
+    if (*p == '0') {
+        ++p;
+        value = 0;
+        return p == last || !is_digit(*p);
+    }
+    std::uint64_t v = 0;
+    for (; p != last && is_digit(*p); ++p) {
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (v > limit) {
+            return false;
+        }
+    }
+    value = static_cast<std::size_t>(v);
+    return true;
+}
+
+// Reads [[fill]align] from [p, last) and leaves p after it; false for a
+// fill of '{' or '}'.
+DATETIME_DETAIL_CONSTEXPR14 bool read_fill_and_align(const char*& p, const char* last) {
+    const std::ptrdiff_t fill = p == last ? 0 : utf8_length(*p);
+    if (last - p > fill && is_align(p[fill])) {
+        if (*p == '{' || *p == '}') {
+            return false;
+        }
+        p += fill + 1;
+    } else if (p != last && is_align(*p)) {
+        ++p;
+    }
+    return true;
+}
+
+// Reads the argument of a width, {}, {N} or {name}, from [p, last), p being
+// past its '{', and leaves p after its '}'; false for anything else.
+DATETIME_DETAIL_CONSTEXPR14 bool read_width_argument(const char*& p, const char* last, format_options& options) {
+    if (p != last && *p == '}') {
+        options.width_from = format_options::next_argument;
+    } else if (p != last && is_digit(*p)) {
+        options.width_from = format_options::numbered_argument;
+        if (!read_decimal(p, last, 2147483646, options.number)) {
+            return false;
+        }
+    } else if (p != last && is_name_start(*p)) {
+        options.width_from = format_options::named_argument;
+        options.name = p;
+        while (p != last && (is_name_start(*p) || is_digit(*p))) {
+            ++p;
+        }
+        options.name_end = p;
+    } else {
+        return false;
+    }
+    if (p == last || *p != '}') {
+        return false;
+    }
+    ++p;
+    return true;
+}
+
 // Reads format options from [p, last), up to its closing '}' or the end,
 // leaving p there; false for options that are not these. constexpr from
 // C++14, so that the adapters check them at compile time.
 DATETIME_DETAIL_CONSTEXPR14 bool read_format_options(const char*& p, const char* last, format_options& options) {
-    options.fill = ' ';
-    options.align = '<';
-    options.width = 0;
+    options.width_from = format_options::no_width;
+    options.number = 0;
+    options.name = nullptr;
+    options.name_end = nullptr;
     options.iso = false;
-    if (last - p >= 2 && is_align(p[1]) && p[0] != '{' && p[0] != '}') {
-        options.fill = p[0];
-        options.align = p[1];
-        p += 2;
-    } else if (p != last && is_align(*p)) {
-        options.align = *p++;
+    if (!read_fill_and_align(p, last)) {
+        return false;
     }
     if (p != last && *p == '0') {
         return false;  // zero padding is for numbers
     }
-    for (; p != last && *p >= '0' && *p <= '9'; ++p) {
-        options.width = options.width * 10 + static_cast<std::size_t>(*p - '0');
-        if (options.width > 4096) {
+    if (p != last && is_digit(*p)) {
+        options.width_from = format_options::fixed_width;
+        if (!read_decimal(p, last, 4096, options.number)) {
+            return false;
+        }
+    } else if (p != last && *p == '{') {
+        ++p;
+        if (!read_width_argument(p, last, options)) {
             return false;
         }
     }
@@ -1254,32 +1450,45 @@ public:
     friend bool operator>=(const Datetime& a, const Datetime& b) { return a.julian_days >= b.julian_days; }
 
     // The instant of a system_clock time point (the Unix epoch is Julian
-    // date 2440587.5): the nearest double, ties to even, for ticks of a
-    // nanosecond or coarser.
+    // date 2440587.5): the nearest double, ties to even, for every integer
+    // count of up to 64 bits, signed or unsigned, of ticks of a nanosecond
+    // or coarser. Such counts stay below 2^126 days, so the double is always
+    // finite and nothing throws.
     template <class Duration>
     static Datetime from_time_point(const std::chrono::time_point<std::chrono::system_clock, Duration>& tp) {
-        static_assert(std::is_integral<typename Duration::rep>::value, "integer ticks");
-        return from_julian_date(datetime_detail::julian_date_from_ticks<typename Duration::period>(
-            static_cast<std::int64_t>(tp.time_since_epoch().count())));
+        typedef typename Duration::rep rep;
+        static_assert(std::is_integral<rep>::value && sizeof(rep) <= 8, "integer ticks of up to 64 bits");
+        return from_julian_date(
+            datetime_detail::julian_date_from_ticks<typename Duration::period>(tp.time_since_epoch().count()));
     }
 
-    // The nearest tick of Duration, a half tick up as printing rounds a half
-    // second, so to_time_point<std::chrono::seconds>() is the second that
-    // operator<< prints. The default is the platform's system_clock
-    // duration: nanoseconds on libstdc++, which hold only about +-292 years
-    // around 1970, microseconds on libc++. Throws std::out_of_range for a
-    // value that Duration cannot hold or that prints nothing.
+    // For a tick of a second or longer, the tick of Duration that holds the
+    // second operator<< prints (its floor, counted from 1970): seconds are
+    // the printed second, days the printed date, and 10:30 is hour 10. For a
+    // finer tick, the nearest one to the exact value, a half tick up. The
+    // default is the platform's system_clock duration: nanoseconds on
+    // libstdc++, which hold only about +-292 years around 1970, microseconds
+    // on libc++. Throws std::out_of_range exactly where that count does not
+    // fit Duration's rep, or the value prints nothing.
     template <class Duration = std::chrono::system_clock::duration>
     std::chrono::time_point<std::chrono::system_clock, Duration> to_time_point() const {
         typedef typename Duration::rep rep;
-        static_assert(std::is_integral<rep>::value, "integer ticks");
-        const datetime_detail::exact_time t = datetime_detail::split_exact(julian_days);
-        std::int64_t ticks = 0;
-        if (!t.valid || !datetime_detail::ticks_since_epoch<typename Duration::period>(t, ticks) ||
-            static_cast<std::int64_t>(static_cast<rep>(ticks)) != ticks || (ticks < 0 && !std::is_signed<rep>::value)) {
+        static_assert(std::is_integral<rep>::value && !std::is_same<rep, bool>::value && sizeof(rep) <= 8,
+                      "integer ticks of up to 64 bits");
+        // The rep's range from its width, in two's complement.
+        const unsigned width = 8u * sizeof(rep);
+        const bool is_signed = std::is_signed<rep>::value;
+        const std::uint64_t above = is_signed ? (1ull << (width - 1u)) - 1u : ~0ull >> (64u - width);
+        const std::uint64_t below = is_signed ? 1ull << (width - 1u) : 0u;
+        bool negative = false;
+        std::uint64_t magnitude = 0;
+        if (!datetime_detail::ticks_since_epoch<typename Duration::period>(julian_days, below, above, negative,
+                                                                           magnitude)) {
             DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value does not fit the time point's duration"));
         }
-        return std::chrono::time_point<std::chrono::system_clock, Duration>(Duration(static_cast<rep>(ticks)));
+        const rep count =
+            negative ? static_cast<rep>(-static_cast<std::int64_t>(magnitude - 1u) - 1) : static_cast<rep>(magnitude);
+        return std::chrono::time_point<std::chrono::system_clock, Duration>(Duration(count));
     }
 
     static Datetime now() { return from_time_point(std::chrono::system_clock::now()); }

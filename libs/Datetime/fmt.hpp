@@ -4,11 +4,18 @@
 //   fmt::format("{:iso}", d);       // "2024-10-10T12:57:34", ISO 8601
 //   fmt::format("{:>25}", d);       // right-aligned in 25 characters
 //   fmt::format("{:*^25iso}", d);   // centred, filled with '*'
+//   fmt::format("{:→>{}}", d, 22);  // the width from an argument
 //
 // Fill, alignment and width apply to the whole text, which is left-aligned
-// by default as strings are; the options are [[fill]align][width][iso], checked
-// at compile time where fmt checks format strings (C++20, or FMT_STRING). A
-// value that prints nothing formats as empty text, padded to the width.
+// by default as strings are; the options are [[fill]align][width][iso],
+// where the fill is any one code point but '{' and '}' and the width is up
+// to 4096 or an argument ({}, {N} or {name}), and they are checked at
+// compile time where fmt checks format strings (C++20, or FMT_STRING). A
+// value that prints nothing formats as empty text, padded to the width. In
+// a range (<fmt/ranges.h>) each value prints as with {}, without quotes.
+//
+// fmt is a compiled library: link fmt::fmt (-lfmt), or use it header-only
+// (fmt::fmt-header-only, or -DFMT_HEADER_ONLY).
 #ifndef DATETIME_FMT_HPP
 #define DATETIME_FMT_HPP
 
@@ -16,35 +23,64 @@
 
 #include <Datetime/Datetime.hpp>
 
-// The options are checked here; its fill, alignment and width are then handed to
-// fmt's own string formatter, which writes the padded text.
+// The options are checked here; fill, alignment and width then go to a
+// string formatter of fmt's own, which writes the padded text. It is a
+// member rather than a base, so that a range's formatter does not find its
+// set_debug_format and quote each value.
 template <>
-struct fmt::formatter<Datetime> : fmt::formatter<fmt::string_view> {
-    bool iso = false;
-
+struct fmt::formatter<Datetime> {
     FMT_CONSTEXPR fmt::format_parse_context::iterator parse(fmt::format_parse_context& ctx) {
         const char* end = ctx.begin();
         if (end == ctx.end() || *end == '}') {
             return end;  // "{}": the text as it is
         }
-        datetime_detail::format_options options{' ', '<', 0, false};
+        datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, ctx.end(), options)) {
-            ctx.on_error("Datetime: the format options are [[fill]align][width][iso]");
+#if FMT_VERSION >= 110000
+            fmt::report_error("Datetime: the format options are [[fill]align][width][iso]");
+#else
+            FMT_THROW(fmt::format_error("Datetime: the format options are [[fill]align][width][iso]"));
+#endif
         }
-        iso = options.iso;
-        fmt::format_parse_context padding(
-            fmt::string_view(ctx.begin(), static_cast<std::size_t>(end - ctx.begin()) - (iso ? 3 : 0)));
-        fmt::formatter<fmt::string_view>::parse(padding);
+        // A width from an argument is checked on ctx, which knows the
+        // arguments and counts the automatic ones.
+        int next = 0;
+        if (options.width_from == datetime_detail::format_options::next_argument) {
+            next = ctx.next_arg_id();
+            ctx.check_dynamic_spec(next);
+        } else if (options.width_from == datetime_detail::format_options::numbered_argument) {
+            ctx.check_arg_id(static_cast<int>(options.number));
+            ctx.check_dynamic_spec(static_cast<int>(options.number));
+        } else if (options.width_from == datetime_detail::format_options::named_argument) {
+            ctx.check_arg_id(fmt::string_view(options.name, static_cast<std::size_t>(options.name_end - options.name)));
+        }
+        iso_ = options.iso;
+        // The options but "iso" go to the string formatter in a parse context
+        // of fmt's compile-time kind, whose automatic argument starts at
+        // ctx's: a plain one takes itself for that kind during constant
+        // evaluation, and fails there on a width from an argument.
+        const fmt::string_view padding_options(ctx.begin(),
+                                               static_cast<std::size_t>(end - ctx.begin()) - (iso_ ? 3 : 0));
+#if FMT_VERSION >= 100000
+        fmt::detail::compile_parse_context<char> padding(padding_options, 0x7fffffff, nullptr, next);
+#else
+        fmt::detail::compile_parse_context<char> padding(padding_options, 0x7fffffff, nullptr, {}, next);
+#endif
+        text_.parse(padding);
         return end;
     }
 
     template <class FormatContext>
     auto format(const Datetime& value, FormatContext& ctx) const -> decltype(ctx.out()) {
         char buffer[32];
-        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, iso ? '-' : ':');
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, iso_ ? '-' : ':');
         const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
-        return fmt::formatter<fmt::string_view>::format(fmt::string_view(buffer, n), ctx);
+        return text_.format(fmt::string_view(buffer, n), ctx);
     }
+
+private:
+    fmt::formatter<fmt::string_view> text_;
+    bool iso_ = false;
 };
 
 #endif  // DATETIME_FMT_HPP

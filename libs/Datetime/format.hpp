@@ -4,56 +4,96 @@
 //   std::format("{:iso}", d);       // "2024-10-10T12:57:34", ISO 8601
 //   std::format("{:>25}", d);       // right-aligned in 25 characters
 //   std::format("{:*^25iso}", d);   // centred, filled with '*'
+//   std::format("{:>{}}", d, 25);   // the width from an argument
 //
 // Fill, alignment and width apply to the whole text, which is left-aligned
-// by default as strings are; the options are [[fill]align][width][iso], checked
-// at compile time. A value that prints nothing formats as empty text, padded
-// to the width.
+// by default as strings are; the options are [[fill]align][width][iso],
+// with the fill the standard library takes for a string and a width up to
+// 4096 or an argument ({} or {N}), checked at compile time. A value that
+// prints nothing formats as empty text, padded to the width. In a range
+// (C++23) each value prints as with {}, without quotes. Without exceptions,
+// options that are not these, met at run time, end the program with a
+// message.
+//
+// Where the standard library has no std::formatter (libstdc++ before
+// GCC 13, libc++ 16 without -fexperimental-library), <Datetime/fmt.hpp>
+// gives the same through fmt.
 #ifndef DATETIME_FORMAT_HPP
 #define DATETIME_FORMAT_HPP
 
 #include <Datetime/Datetime.hpp>
-// libc++ 16 defines no __cpp_lib_format, even with -fexperimental-library,
-// so the header itself is the test.
-#if defined(__has_include)
-#if !__has_include(<format>)
-#error "Datetime/format.hpp needs the C++20 <format> header; with libc++ 16 add -fexperimental-library"
-#endif
-#endif
+// One error, where std::formatter is missing, rather than the compiler's
+// many. libc++ 16 defines no __cpp_lib_format, even with
+// -fexperimental-library, so the header itself and libc++'s own switch are
+// the tests.
+#if __cplusplus < 202002L && !defined(_MSC_VER)
+#error "Datetime/format.hpp needs C++20 for std::format; <Datetime/fmt.hpp>, the adapter for fmt, works from C++11"
+#elif !__has_include(<format>)
+#error \
+    "Datetime/format.hpp: this standard library has no <format> (libstdc++ has it from GCC 13); use <Datetime/fmt.hpp>, the adapter for fmt, which works here"
+#elif defined(_LIBCPP_VERSION) && defined(_LIBCPP_HAS_NO_INCOMPLETE_FORMAT)
+#error \
+    "Datetime/format.hpp: std::format is experimental in this libc++; compile with -fexperimental-library, or use <Datetime/fmt.hpp>, the adapter for fmt"
+#else
 #include <format>
 #include <memory>
 #include <string_view>
 
-// The options are checked here; its fill, alignment and width are then handed to
-// the standard library's own string formatter, which writes the padded text.
+// The options are checked here; fill, alignment and width then go to the
+// standard library's own string formatter, which writes the padded text. It
+// is a member rather than a base, so that a range's formatter does not find
+// its set_debug_format and quote each value.
 template <>
-struct std::formatter<Datetime> : std::formatter<std::string_view> {
-    bool iso = false;
-
+struct std::formatter<Datetime> {
     constexpr std::format_parse_context::iterator parse(std::format_parse_context& ctx) {
         const char* const first = std::to_address(ctx.begin());
         const char* end = first;
         if (ctx.begin() == ctx.end() || *end == '}') {
             return ctx.begin();  // "{}": the text as it is
         }
-        datetime_detail::format_options options{' ', '<', 0, false};
+        datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, first + (ctx.end() - ctx.begin()), options)) {
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
             throw std::format_error("Datetime: the format options are [[fill]align][width][iso]");
+#else
+            datetime_detail::abort_with(
+                std::format_error("Datetime: the format options are [[fill]align][width][iso]"));
+#endif
         }
-        iso = options.iso;
+        // A width from an argument is checked on ctx, which knows the
+        // arguments and counts the automatic ones.
+        std::size_t argument = 0;
+        if (options.width_from == datetime_detail::format_options::next_argument) {
+            argument = ctx.next_arg_id();
+        } else if (options.width_from == datetime_detail::format_options::numbered_argument) {
+            argument = options.number;
+            ctx.check_arg_id(argument);
+        }
+        iso_ = options.iso;
+        // The options but "iso" go to the string formatter in a context of
+        // its own, which has that argument and whose automatic one is ctx's.
         std::format_parse_context padding(
-            std::string_view(first, static_cast<std::size_t>(end - first) - (iso ? 3 : 0)));
-        std::formatter<std::string_view>::parse(padding);
+            std::string_view(first, static_cast<std::size_t>(end - first) - (iso_ ? 3 : 0)), argument + 1);
+        for (std::size_t i = 0; i != argument && options.width_from == datetime_detail::format_options::next_argument;
+             ++i) {
+            padding.next_arg_id();
+        }
+        text_.parse(padding);
         return ctx.begin() + (end - first);
     }
 
     template <class FormatContext>
     typename FormatContext::iterator format(const Datetime& value, FormatContext& ctx) const {
         char buffer[32];
-        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, iso ? '-' : ':');
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, iso_ ? '-' : ':');
         const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
-        return std::formatter<std::string_view>::format(std::string_view(buffer, n), ctx);
+        return text_.format(std::string_view(buffer, n), ctx);
     }
+
+private:
+    std::formatter<std::string_view> text_;
+    bool iso_ = false;
 };
 
+#endif
 #endif  // DATETIME_FORMAT_HPP
