@@ -193,8 +193,9 @@ double edge(double fits, double fails) {
 template <class Duration>
 std::string name_of() {
     using rep = typename Duration::rep;
-    return (std::is_signed_v<rep> ? "int" : "uint") + std::to_string(sizeof(rep) * 8) + " ticks of " +
-           std::to_string(Duration::period::num) + "/" + std::to_string(Duration::period::den) + " s";
+    const std::string sign = std::is_signed<rep>::value ? "int" : "uint";
+    return sign + std::to_string(sizeof(rep) * 8) + " ticks of " + std::to_string(Duration::period::num) + "/" +
+           std::to_string(Duration::period::den) + " s";
 }
 
 // The first and last doubles whose count Duration holds, and four either

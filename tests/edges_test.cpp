@@ -151,9 +151,9 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 
 template <class T>
 Outcome extract(std::istream& is) {
-    T target(0);
     Outcome o{};
     try {
+        T target(0);
         is >> target;
     } catch (const std::ios_base::failure&) {
         o.thrown = "failure";
@@ -209,13 +209,13 @@ void check(const Case& c) {
 TEST(Edges, ABufferThatThrowsIsReportedAsTheStandardExtractorsReportIt) {
     using Mask = std::ios_base::iostate;
     for (const bool failure : {true, false}) {
-        for (const std::string text : {"", "  ", "2024", "2024-10-10T12:57:34"}) {
+        for (const std::string input : {"", "  ", "2024", "2024-10-10T12:57:34"}) {
             for (const bool skip : {true, false}) {
                 for (const Mask mask : {Mask(), std::ios_base::badbit, std::ios_base::failbit,
                                         std::ios_base::eofbit | std::ios_base::failbit}) {
-                    SCOPED_TRACE('"' + text + "\" failure " + std::to_string(failure) + " skip " +
+                    SCOPED_TRACE('"' + input + "\" failure " + std::to_string(failure) + " skip " +
                                  std::to_string(skip) + " mask " + std::to_string(mask));
-                    check(Case{text, failure, skip, mask});
+                    check(Case{input, failure, skip, mask});
                 }
             }
         }
@@ -226,15 +226,15 @@ TEST(Edges, ABufferThatThrowsIsReportedAsTheStandardExtractorsReportIt) {
 // as it does for a directory; libc++'s reports the end of the file.
 TEST(Edges, ReadingADirectoryIsReportedAsReadingAnIntIs) {
     for (const bool skip : {true, false}) {
-        const auto run = [skip](auto read) {
+        const auto read_directory = [skip](auto read) {
             std::ifstream f("/");
             if (!skip) {
                 f.unsetf(std::ios_base::skipws);
             }
             return read(f);
         };
-        EXPECT_EQ(run([](std::istream& is) { return extract<Datetime>(is); }),
-                  run([](std::istream& is) { return extract<int>(is); }))
+        EXPECT_EQ(read_directory([](std::istream& is) { return extract<Datetime>(is); }),
+                  read_directory([](std::istream& is) { return extract<int>(is); }))
             << skip;
     }
 }

@@ -411,8 +411,8 @@ inline bool scaled_within(std::int64_t q, std::uint64_t per, std::uint64_t r, st
         magnitude = u * per + r;
         return true;
     }
-    const std::uint64_t u = 0 - static_cast<std::uint64_t>(q);  // >= 1, and the value r - u * per <= 0
-    if (u > (below + r) / per) {                                // below + r < 2^64
+    const std::uint64_t u = static_cast<std::uint64_t>(-(q + 1)) + 1u;  // >= 1, and the value r - u * per <= 0
+    if (u > (below + r) / per) {                                        // below + r < 2^64
         return false;
     }
     magnitude = u * per - r;
@@ -432,6 +432,7 @@ inline bool scaled_within(std::int64_t q, std::uint64_t per, std::uint64_t r, st
 // b + r0 makes it whole * a + (r0 * a + s / g) / b, the last term in [0, a)
 // as r0 * a + s / g < a * b = 86400 * N / g^2 < 2^63.
 template <class Period>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the bounds below, then above, as in [-below, above]
 bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool& negative, std::uint64_t& magnitude,
                        std::true_type /*coarse*/) {
     static_assert(Period::num < 1ll << 46, "a tick below 2^46 seconds");
@@ -451,6 +452,7 @@ bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool
 }
 
 template <class Period>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the bounds below, then above, as in [-below, above]
 bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool& negative, std::uint64_t& magnitude,
                        std::false_type /*coarse*/) {
     static_assert(Period::num == 1, "a period of 1/N or N seconds");
@@ -1195,9 +1197,8 @@ inline double julian_date_of(const parsed& f) {
 // stays short whatever the input.
 inline std::string quote(const char* text, std::size_t n) {
     static const char hex[] = "0123456789abcdef";
-    const std::size_t shown = n < 64 ? n : 64;
     std::string quoted = "\"";
-    for (std::size_t i = 0; i < shown; ++i) {
+    for (std::size_t i = 0; i < n && i < 64; ++i) {
         const unsigned char u = static_cast<unsigned char>(text[i]);
         if (u >= 0x20 && u < 0x7f && u != '"' && u != '\\') {
             quoted += text[i];
@@ -1208,7 +1209,7 @@ inline std::string quote(const char* text, std::size_t n) {
         }
     }
     quoted += '"';
-    if (shown < n) {
+    if (n > 64) {
         quoted += "... (" + std::to_string(n) + " bytes)";
     }
     return quoted;
