@@ -1,13 +1,14 @@
 # Installs the header as <prefix>/include/Datetime/Datetime.hpp, with the
-# std::format and fmt adapters beside it (format.hpp, fmt.hpp), and a CMake
+# std::format and fmt adapters beside it (format.hpp, fmt.hpp) and the
+# machinery they include under detail/, and a CMake
 # package (target Datetime::Datetime) and a pkg-config file, both in the
 # architecture-independent data directory, and packages them with CPack.
 include(CMakePackageConfigHelpers)
 
 set(DATETIME_PACKAGE_DIR ${CMAKE_INSTALL_DATADIR}/cmake/Datetime)
 
-install(FILES ${PROJECT_SOURCE_DIR}/libs/Datetime/Datetime.hpp ${PROJECT_SOURCE_DIR}/libs/Datetime/format.hpp
-    ${PROJECT_SOURCE_DIR}/libs/Datetime/fmt.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Datetime)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/libs/Datetime/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Datetime
+    FILES_MATCHING PATTERN "*.hpp")
 install(TARGETS Datetime EXPORT DatetimeTargets)
 install(EXPORT DatetimeTargets NAMESPACE Datetime:: DESTINATION ${DATETIME_PACKAGE_DIR})
 

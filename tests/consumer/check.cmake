@@ -31,7 +31,9 @@ endfunction()
 if(MODE STREQUAL "install")
     file(REMOVE_RECURSE ${prefix})
     run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
-    foreach(file IN ITEMS include/Datetime/Datetime.hpp include/Datetime/format.hpp include/Datetime/fmt.hpp
+    file(GLOB details RELATIVE ${SOURCE}/libs ${SOURCE}/libs/Datetime/detail/*.hpp)
+    list(TRANSFORM details PREPEND include/)
+    foreach(file IN ITEMS include/Datetime/Datetime.hpp include/Datetime/format.hpp include/Datetime/fmt.hpp ${details}
                           share/cmake/Datetime/DatetimeConfig.cmake share/cmake/Datetime/DatetimeConfigVersion.cmake
                           share/pkgconfig/datetime.pc)
         if(NOT EXISTS ${prefix}/${file})

@@ -1,0 +1,158 @@
+// The calendar: day numbers from proleptic Gregorian fields and back, month
+// lengths, and the time of day as a fraction of a day from noon. Every
+// algorithm here is exact for all the ints it takes; a change to how fields
+// carry or how a date is found goes here.
+#ifndef DATETIME_DETAIL_CALENDAR_HPP
+#define DATETIME_DETAIL_CALENDAR_HPP
+
+#include <Datetime/detail/common.hpp>
+#include <cstdint>
+
+namespace datetime_detail {
+
+// Day number of year/month/day, for every int argument.
+//
+// Months are counted from March, so that the leap day ends the year. The
+// truncating division that gives `a` is kept on purpose: it is 1 for January
+// and February and 0 for March to December, and it also fixes how months
+// outside 1..12 carry (a month of 15 gives m = 12, day 3 of March next year).
+// The leap-day sums over the years since March -4800 are taken per 400-year
+// era with a floor division, so years before -4800 follow the calendar too;
+// from March -4800 on this is the classic 32-bit formula, digit for digit.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order, as in the constructors
+inline std::int64_t days_from_civil_general(int year, int month, int day) {
+    const std::int64_t a = (14 - static_cast<std::int64_t>(month)) / 12;  // [-178956969, 178956971]
+    const std::int64_t y = static_cast<std::int64_t>(year) + 4800 - a;    // years since March -4800, |y| < 2^32
+    const std::int64_t m = month + 12 * a - 3;                            // [0, 22]; 0 is March, 10 and 11 Jan and Feb
+    const std::int64_t era = floor_div(y, 400);                           // 400-year cycles of 146097 days
+    const std::int64_t yoe = y - 400 * era;                               // [0, 399]
+    return day + (153 * m + 2) / 5 + 146097 * era + 365 * yoe + yoe / 4 - yoe / 100 - 32045;
+}
+
+// March-based years below this take the fast path.
+const std::uint32_t fast_years = 1u << 23;
+
+// The same for months 1 to 12 and years -4800 (from March) to 8383807, with
+// no branch on the sign: y is never negative, so 32-bit unsigned divisions
+// are the floors. A table gives, for each month, the days from 1 March to
+// its first, (153 * m + 2) / 5, and in bit 16 the `a` that puts January and
+// February in the year before. 365 * y + y / 4 is taken as 1461 * y / 4 in
+// 64 bits and y / 400 as (y / 100) / 4. Wrapping unsigned conversions send
+// every other month and year to the general formula.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order, as in the constructors
+inline std::int64_t days_from_civil(int year, int month, int day) {
+    static const std::uint32_t from_march[12] = {
+        1u << 16 | 306, 1u << 16 | 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275};
+    const std::uint32_t mm = static_cast<std::uint32_t>(month) - 1u;  // [0, 11] on the fast path
+    if (mm >= 12u) {
+        return days_from_civil_general(year, month, day);
+    }
+    const std::uint32_t e = from_march[mm];
+    const std::uint32_t y = static_cast<std::uint32_t>(year) + 4800u - (e >> 16);  // years since March -4800
+    if (y >= fast_years) {
+        return days_from_civil_general(year, month, day);
+    }
+    const std::uint32_t c = y / 100u;                                       // centuries
+    const std::uint64_t d = 1461ull * y / 4u - c + c / 4u + (e & 0xffffu);  // below 3.1e9
+    return static_cast<std::int64_t>(day) + static_cast<std::int64_t>(d) - 32045;
+}
+
+struct civil {
+    std::int64_t year;
+    int month;  // 1..12
+    int day;    // 1..31
+};
+
+// Calendar date of day number n, for |n| < 2^52. Inverse of days_from_civil
+// for months 1..12.
+//
+// One floor division splits the days since 1 March -4800 into 400-year eras;
+// everything after it works on the day of the era, non-negative and below
+// 2^18, so 32-bit unsigned divisions are the floors the classic formula needs.
+inline civil civil_from_days_general(std::int64_t n) {
+    const std::int64_t a = n + 32044;  // days since 1 March -4800
+    const std::int64_t era = floor_div(a, 146097);
+    const std::uint32_t doe = static_cast<std::uint32_t>(a - 146097 * era);  // [0, 146096]
+    const std::uint32_t b = (4u * doe + 3u) / 146097u;                       // [0, 3] centuries completed
+    const std::uint32_t c = doe - 146097u * b / 4u;                          // [0, 36524] day of the century
+    const std::uint32_t d = (4u * c + 3u) / 1461u;                           // [0, 99] years completed
+    const std::uint32_t e = c - 1461u * d / 4u;                              // [0, 365] day from 1 March
+    const std::uint32_t m = (5u * e + 2u) / 153u;                            // [0, 11] month from March
+    const civil date = {400 * era + static_cast<std::int64_t>(100u * b + d + m / 10u) - 4800,
+                        static_cast<int>(m + 3u - 12u * (m / 10u)), static_cast<int>(e - (153u * m + 2u) / 5u + 1u)};
+    return date;
+}
+
+// The same, for days since 1 March -4800 below 2^30 (years -4800 to about
+// 2.9 million), in 32-bit unsigned arithmetic with no loop over eras: Neri
+// and Schneider's Euclidean affine form ("Euclidean affine functions and
+// their application to calendar algorithms", 2022). Each division by a
+// constant that is not a power of two is exact in a multiply and a shift.
+inline civil civil_from_days(std::int64_t n) {
+    const std::uint64_t a = static_cast<std::uint64_t>(n + 32044);  // days since 1 March -4800
+    if (a >= 1u << 30) {
+        return civil_from_days_general(n);
+    }
+    const std::uint32_t n1 = 4u * static_cast<std::uint32_t>(a) + 3u;            // below 2^32
+    const std::uint32_t century = n1 / 146097u;                                  // centuries since -4800
+    const std::uint32_t n2 = n1 % 146097u / 4u * 4u + 3u;                        // 4 * day of the century + 3
+    const std::uint64_t p2 = 2939745ull * n2;                                    // 2939745 / 2^32 is 4 / 1461, nearly
+    const std::uint32_t year_of_century = static_cast<std::uint32_t>(p2 >> 32);  // [0, 99]
+    const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745u / 4u;  // [0, 365] from 1 March
+    const std::uint32_t n3 = 2141u * day_of_year + 197913u;                            // 2141 / 2^16 is 5 / 153
+    const std::uint32_t month = n3 >> 16;                                              // [3, 14] from March
+    const std::uint32_t january = day_of_year >= 306u ? 1u : 0u;                       // January or February
+    const civil date = {static_cast<std::int64_t>(100u * century + year_of_century + january) - 4800,
+                        static_cast<int>(month - 12u * january), static_cast<int>((n3 & 0xffffu) / 2141u + 1u)};
+    return date;
+}
+
+// Days in a month from 1 to 12 of any int year: the Gregorian leap rule for
+// February.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order
+inline int days_in_month(int year, int month) {
+    static const unsigned char lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month != 2) {
+        return lengths[month - 1];
+    }
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : 28;
+}
+
+// The time of day as a fraction of a day counted from noon: (hours - 12) / 24
+// plus minutes / 1440, then seconds / 86400, each term rounded once. The
+// hours are shifted to noon before the division, so 12:00:00 is exactly 0.0,
+// and in double, so that no int hour can overflow.
+inline double time_of_day_general(int hours, int minutes, int seconds) {
+    return ((static_cast<double>(hours) - 12.0) / 24.0 + minutes / 1440.0) + seconds / 86400.0;
+}
+
+// The three quotients for fields in their usual range, each the same
+// correctly rounded division, made once.
+struct quotients {
+    double hours[24];
+    double minutes[60];
+    double seconds[60];
+    quotients() : hours(), minutes(), seconds() {
+        for (int i = 0; i < 60; ++i) {
+            if (i < 24) {
+                hours[i] = (static_cast<double>(i) - 12.0) / 24.0;
+            }
+            minutes[i] = i / 1440.0;
+            seconds[i] = i / 86400.0;
+        }
+    }
+};
+
+// The same doubles as time_of_day_general, bit for bit: the table holds the
+// quotients and the two sums are the same.
+inline double time_of_day(int hours, int minutes, int seconds) {
+    if (hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60) {
+        static const quotients q;
+        return (q.hours[hours] + q.minutes[minutes]) + q.seconds[seconds];
+    }
+    return time_of_day_general(hours, minutes, seconds);
+}
+
+}  // namespace datetime_detail
+
+#endif  // DATETIME_DETAIL_CALENDAR_HPP

@@ -1,0 +1,53 @@
+// What every part of Datetime shares: whether exceptions are on (without
+// them a throwing point writes its message and aborts), C++14 constexpr
+// where there is C++14, a floor division, and the text of a value without a
+// date.
+#ifndef DATETIME_DETAIL_COMMON_HPP
+#define DATETIME_DETAIL_COMMON_HPP
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+#define DATETIME_DETAIL_EXCEPTIONS 1
+#define DATETIME_DETAIL_THROW(error) throw error
+#else
+#include <cstdio>
+#define DATETIME_DETAIL_EXCEPTIONS 0
+#define DATETIME_DETAIL_THROW(error) ::datetime_detail::abort_with(error)
+#endif
+#if __cplusplus >= 201402L
+#define DATETIME_DETAIL_CONSTEXPR14 constexpr
+#else
+#define DATETIME_DETAIL_CONSTEXPR14 inline
+#endif
+
+namespace datetime_detail {
+
+#if !DATETIME_DETAIL_EXCEPTIONS
+// Without exceptions a throwing point ends the program, and says why first:
+// the message the exception would have carried goes to stderr.
+[[noreturn]] inline void abort_with(const std::exception& error) {
+    std::fputs(error.what(), stderr);
+    std::fputc('\n', stderr);
+    std::abort();
+}
+#endif
+
+// Floor of a / b for b > 0, for every a; the built-in division truncates
+// toward zero.
+inline std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+// A decimal digit, for characters and for the int a source gives (-1 at its
+// end).
+DATETIME_DETAIL_CONSTEXPR14 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// What a value without a calendar date (a NaN, an infinity, 2^52 days or
+// more) prints: plainly not a date, rejected by every reader, which names
+// it in its message.
+const char no_date[] = "not-a-date";
+
+}  // namespace datetime_detail
+
+#endif  // DATETIME_DETAIL_COMMON_HPP

@@ -1,0 +1,142 @@
+// The options a std::format or fmt replacement field for a Datetime takes,
+// read at compile time where C++14 allows: only the formatter adapters
+// include this.
+#ifndef DATETIME_DETAIL_FORMAT_OPTIONS_HPP
+#define DATETIME_DETAIL_FORMAT_OPTIONS_HPP
+
+#include <Datetime/detail/common.hpp>
+#include <cstddef>
+#include <cstdint>
+
+namespace datetime_detail {
+
+// The options of a std::format or fmt replacement field for a Datetime,
+// [[fill]align][width][iso], as the adapters need them: they check the
+// options here, tell the parse context of a width taken from an argument,
+// and leave fill, alignment and width to the library's own string
+// formatter. The fill is one UTF-8 code point but '{' and '}'; the width is
+// a number from 1 to 4096 or an argument, {}, {N} or {name} (fmt only).
+struct format_options {
+    enum width_source { no_width, fixed_width, next_argument, numbered_argument, named_argument };
+    width_source width_from;
+    std::size_t number;  // fixed_width: 1 to 4096; numbered_argument: N, below 2^31
+    const char* name;    // named_argument: [name, name_end)
+    const char* name_end;
+    bool iso;
+};
+
+DATETIME_DETAIL_CONSTEXPR14 bool is_align(char c) { return c == '<' || c == '>' || c == '^'; }
+
+// The bytes of the UTF-8 sequence that c begins, as fmt takes a fill: 1 for
+// ASCII and for a byte that begins none.
+DATETIME_DETAIL_CONSTEXPR14 std::ptrdiff_t utf8_length(char c) {
+    return (static_cast<unsigned char>(c) & 0xF8u) == 0xF0u   ? 4
+           : (static_cast<unsigned char>(c) & 0xF0u) == 0xE0u ? 3
+           : (static_cast<unsigned char>(c) & 0xE0u) == 0xC0u ? 2
+                                                              : 1;
+}
+
+// The first character of an argument's name, and the rest, as fmt takes them.
+DATETIME_DETAIL_CONSTEXPR14 bool is_name_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// Reads the decimal number that begins at p, of no leading zero, and
+// leaves p after it; false where it is over limit. v <= limit < 2^31 before
+// each step, so v * 10 + 9 stays below 2^35.
+DATETIME_DETAIL_CONSTEXPR14 bool read_decimal(const char*& p, const char* last, std::uint64_t limit,
+                                              std::size_t& value) {
+    if (*p == '0') {
+        ++p;
+        value = 0;
+        return p == last || !is_digit(*p);
+    }
+    std::uint64_t v = 0;
+    for (; p != last && is_digit(*p); ++p) {
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (v > limit) {
+            return false;
+        }
+    }
+    value = static_cast<std::size_t>(v);
+    return true;
+}
+
+// Reads [[fill]align] from [p, last) and leaves p after it; false for a
+// fill of '{' or '}'.
+DATETIME_DETAIL_CONSTEXPR14 bool read_fill_and_align(const char*& p, const char* last) {
+    const std::ptrdiff_t fill = p == last ? 0 : utf8_length(*p);
+    if (last - p > fill && is_align(p[fill])) {
+        if (*p == '{' || *p == '}') {
+            return false;
+        }
+        p += fill + 1;
+    } else if (p != last && is_align(*p)) {
+        ++p;
+    }
+    return true;
+}
+
+// Reads the argument of a width, {}, {N} or {name}, from [p, last), p being
+// past its '{', and leaves p after its '}'; false for anything else.
+DATETIME_DETAIL_CONSTEXPR14 bool read_width_argument(const char*& p, const char* last, format_options& options) {
+    if (p != last && *p == '}') {
+        options.width_from = format_options::next_argument;
+    } else if (p != last && is_digit(*p)) {
+        options.width_from = format_options::numbered_argument;
+        if (!read_decimal(p, last, 2147483646, options.number)) {
+            return false;
+        }
+    } else if (p != last && is_name_start(*p)) {
+        options.width_from = format_options::named_argument;
+        options.name = p;
+        while (p != last && (is_name_start(*p) || is_digit(*p))) {
+            ++p;
+        }
+        options.name_end = p;
+    } else {
+        return false;
+    }
+    if (p == last || *p != '}') {
+        return false;
+    }
+    ++p;
+    return true;
+}
+
+// Reads format options from [p, last), up to its closing '}' or the end,
+// leaving p there; false for options that are not these. constexpr from
+// C++14, so that the adapters check them at compile time.
+DATETIME_DETAIL_CONSTEXPR14 bool read_format_options(const char*& p, const char* last, format_options& options) {
+    options.width_from = format_options::no_width;
+    options.number = 0;
+    options.name = nullptr;
+    options.name_end = nullptr;
+    options.iso = false;
+    if (!read_fill_and_align(p, last)) {
+        return false;
+    }
+    if (p != last && *p == '0') {
+        return false;  // zero padding is for numbers
+    }
+    if (p != last && is_digit(*p)) {
+        options.width_from = format_options::fixed_width;
+        if (!read_decimal(p, last, 4096, options.number)) {
+            return false;
+        }
+    } else if (p != last && *p == '{') {
+        ++p;
+        if (!read_width_argument(p, last, options)) {
+            return false;
+        }
+    }
+    if (last - p >= 3 && p[0] == 'i' && p[1] == 's' && p[2] == 'o') {
+        options.iso = true;
+        p += 3;
+    }
+    return p == last || *p == '}';
+}
+
+}  // namespace datetime_detail
+
+#endif  // DATETIME_DETAIL_FORMAT_OPTIONS_HPP

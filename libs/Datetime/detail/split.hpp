@@ -1,0 +1,118 @@
+// The exact split: a stored Julian date taken apart on its bits into the
+// civil day, the second of that day and the exact rest of a second, and the
+// rounding to the nearest second, a half up, that printing, fields() and
+// coarse time points share. A change to what second a double prints goes
+// here.
+#ifndef DATETIME_DETAIL_SPLIT_HPP
+#define DATETIME_DETAIL_SPLIT_HPP
+
+#include <Datetime/detail/common.hpp>
+#include <cstdint>
+#include <cstring>
+
+namespace datetime_detail {
+
+struct exact_time {
+    bool valid;           // false: NaN, an infinity or 2^52 days or more
+    std::int64_t day;     // day number of the civil day, |day| <= 2^52
+    std::int64_t second;  // whole seconds since its midnight, [0, 86399]
+    std::uint64_t rest;   // plus rest / 2^shift of a second, [0, 1)
+    unsigned shift;       // [0, 63]
+};
+
+// The day and time of day of a Julian date, with nothing rounded.
+//
+// The work is done on the double's bits, in integers, so it is exact for
+// every value and no compiler flag can change it: |jd| is m / 2^n with m
+// below 2^53. The seconds past the noon of the whole day are the fraction
+// times 86400 = 675 * 2^7, so fraction * 675 (below 2^63) shifted right by
+// n - 7 bits is the count of whole seconds and the bits shifted out are the
+// part of a second. Validity comes from the exponent field alone, for the
+// same reason: a NaN test can be optimised away under -ffinite-math-only.
+inline exact_time split_exact(double jd) {
+    exact_time result = {false, 0, 0, 0, 0};
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &jd, sizeof bits);
+    if ((bits >> 52) - 1043u < 10u) {
+        // 2^20 <= jd < 2^30 (years -1842 to 2.9 million): jd has no bits
+        // below 2^-32, so jd * 2^32 is an integer below 2^62 and converts
+        // exactly; half a day added makes it count from midnight.
+        const std::uint64_t fixed =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(jd * 4294967296.0)) + (1ull << 31);
+        const std::uint64_t p = (fixed & 0xffffffffu) * 86400u;  // seconds since midnight in units of 2^-32, below 2^49
+        result.valid = true;
+        result.day = static_cast<std::int64_t>(fixed >> 32);
+        result.second = static_cast<std::int64_t>(p >> 32);
+        result.rest = p & 0xffffffffu;
+        result.shift = 32;
+        return result;
+    }
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    if (biased >= 1075u) {  // |jd| >= 2^52, an infinity or a NaN
+        return result;
+    }
+    std::uint64_t m = bits & 0xfffffffffffffu;
+    unsigned n = 1074u;  // subnormal
+    if (biased != 0) {
+        m |= 1ull << 52;
+        n = 1075u - biased;  // [1, 1074]
+    }
+    const std::uint64_t whole = n < 53u ? m >> n : 0;               // whole days, below 2^52
+    std::uint64_t fraction = n < 53u ? m & ((1ull << n) - 1u) : m;  // of a day, in units of 2^-n; below 2^53
+    if (n > 70u) {
+        fraction = 0;  // below 2^-18 of a day, a third of a second
+        n = 70u;
+    }
+    const std::uint64_t p = fraction * 675u;                            // seconds in units of 2^(7 - n), below 2^63
+    const unsigned shift = n > 7u ? n - 7u : 0u;                        // [0, 63]
+    const std::uint64_t seconds = n > 7u ? p >> shift : p << (7u - n);  // [0, 86399]
+    const std::uint64_t one = 1ull << shift;
+    std::uint64_t rest = p & (one - 1u);
+    std::int64_t day = static_cast<std::int64_t>(whole);
+    std::int64_t second = 43200 + static_cast<std::int64_t>(seconds);  // since midnight, [43200, 129599]
+    if ((bits >> 63) != 0) {
+        // Noon minus the magnitude's time, as a whole second and a rest >= 0.
+        day = -day;
+        second = 43200 - static_cast<std::int64_t>(seconds) - (rest != 0 ? 1 : 0);  // [-43200, 43200]
+        rest = rest != 0 ? one - rest : 0;
+    }
+    if (second >= 86400) {
+        ++day;
+        second -= 86400;
+    } else if (second < 0) {
+        --day;
+        second += 86400;
+    }
+    result.valid = true;
+    result.day = day;
+    result.second = second;
+    result.rest = rest;
+    result.shift = shift;
+    return result;
+}
+
+// True when the part of a second is a half or more: a half rounds up.
+inline bool rounds_up(const exact_time& t) { return 2 * t.rest >= 1ull << t.shift; }
+
+struct instant {
+    bool valid;        // false: NaN, an infinity or 2^52 days or more
+    std::int64_t day;  // day number of the civil day
+    int second;        // 0..86399 since its midnight
+};
+
+// The civil day and the second of that day that a Julian date's exact value
+// rounds to, a half second up; a time that rounds to a full day is the next
+// day's second 0.
+inline instant split(double jd) {
+    const exact_time t = split_exact(jd);
+    instant result = {t.valid, t.day, static_cast<int>(t.second)};
+    if (t.valid && rounds_up(t) && ++result.second == 86400) {
+        ++result.day;
+        result.second = 0;
+    }
+    return result;
+}
+
+}  // namespace datetime_detail
+
+#endif  // DATETIME_DETAIL_SPLIT_HPP
