@@ -126,32 +126,46 @@ inline double time_of_day_general(int hours, int minutes, int seconds) {
     return ((static_cast<double>(hours) - 12.0) / 24.0 + minutes / 1440.0) + seconds / 86400.0;
 }
 
-// The three quotients for fields in their usual range, each the same
-// correctly rounded division, made once.
-struct quotients {
-    double hours[24];
-    double minutes[60];
-    double seconds[60];
-    quotients() : hours(), minutes(), seconds() {
-        for (int i = 0; i < 60; ++i) {
-            if (i < 24) {
-                hours[i] = (static_cast<double>(i) - 12.0) / 24.0;
-            }
-            minutes[i] = i / 1440.0;
-            seconds[i] = i / 86400.0;
-        }
-    }
-};
-
-// The same doubles as time_of_day_general, bit for bit: the table holds the
-// quotients and the two sums are the same.
+// The same doubles as time_of_day_general, bit for bit, for fields in their
+// usual range: tables of the three quotients, each the same correctly
+// rounded division, folded by the compiler, so that nothing is computed or
+// guarded at run time and no flag such as -ffast-math changes them.
+#define DATETIME_DETAIL_TEN(f, t) \
+    f(t##0), f(t##1), f(t##2), f(t##3), f(t##4), f(t##5), f(t##6), f(t##7), f(t##8), f(t##9)
+#define DATETIME_DETAIL_HOUR(i) ((i)-12.0) / 24.0
+#define DATETIME_DETAIL_MINUTE(i) (i) / 1440.0
+#define DATETIME_DETAIL_SECOND(i) (i) / 86400.0
+#define DATETIME_DETAIL_SIXTY(f)                                                                                      \
+    f(0), f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), DATETIME_DETAIL_TEN(f, 1), DATETIME_DETAIL_TEN(f, 2), \
+        DATETIME_DETAIL_TEN(f, 3), DATETIME_DETAIL_TEN(f, 4), DATETIME_DETAIL_TEN(f, 5)
 inline double time_of_day(int hours, int minutes, int seconds) {
     if (hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60) {
-        static const quotients q;
-        return (q.hours[hours] + q.minutes[minutes]) + q.seconds[seconds];
+        static const double hour[24] = {DATETIME_DETAIL_HOUR(0),
+                                        DATETIME_DETAIL_HOUR(1),
+                                        DATETIME_DETAIL_HOUR(2),
+                                        DATETIME_DETAIL_HOUR(3),
+                                        DATETIME_DETAIL_HOUR(4),
+                                        DATETIME_DETAIL_HOUR(5),
+                                        DATETIME_DETAIL_HOUR(6),
+                                        DATETIME_DETAIL_HOUR(7),
+                                        DATETIME_DETAIL_HOUR(8),
+                                        DATETIME_DETAIL_HOUR(9),
+                                        DATETIME_DETAIL_TEN(DATETIME_DETAIL_HOUR, 1),
+                                        DATETIME_DETAIL_HOUR(20),
+                                        DATETIME_DETAIL_HOUR(21),
+                                        DATETIME_DETAIL_HOUR(22),
+                                        DATETIME_DETAIL_HOUR(23)};
+        static const double minute[60] = {DATETIME_DETAIL_SIXTY(DATETIME_DETAIL_MINUTE)};
+        static const double second[60] = {DATETIME_DETAIL_SIXTY(DATETIME_DETAIL_SECOND)};
+        return (hour[hours] + minute[minutes]) + second[seconds];
     }
     return time_of_day_general(hours, minutes, seconds);
 }
+#undef DATETIME_DETAIL_SIXTY
+#undef DATETIME_DETAIL_SECOND
+#undef DATETIME_DETAIL_MINUTE
+#undef DATETIME_DETAIL_HOUR
+#undef DATETIME_DETAIL_TEN
 
 }  // namespace datetime_detail
 

@@ -12,35 +12,13 @@
 #include <cstring>
 #include <ios>
 #include <ostream>
-#include <streambuf>
 
 namespace datetime_detail {
-
-// The insertions that define the text form: width and fill before each
-// number, so that whatever the stream's flags do to an int, they do here.
-inline std::ostream& insert_fields(std::ostream& os, const civil& date, int second) {
-    os.width(4);
-    os.fill('0');
-    if (date.year >= -2147483647 - 1 && date.year <= 2147483647) {
-        os << static_cast<int>(date.year);  // as an int, so that hex and octal read as for any int
-    } else {
-        os << date.year;
-    }
-    const char separators[5] = {':', ':', 'T', ':', ':'};
-    const int numbers[5] = {date.month, date.day, second / 3600, second / 60 % 60, second % 60};
-    for (int i = 0; i < 5; ++i) {
-        os << separators[i];
-        os.width(2);
-        os.fill('0');
-        os << numbers[i];
-    }
-    return os;
-}
 
 // True where the stream's flags give the decimal text that format() writes:
 // decimal (or no base), no showpos, and any adjustment but internal, which
 // puts a year's minus sign before the fill. The locale and left adjustment
-// never change the digits (see format_with_flags()).
+// never change the digits (see put_number()).
 inline bool digits_are_plain(std::ios_base::fmtflags flags) {
     const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
     return (base == std::ios_base::dec || base == 0) && (flags & std::ios_base::showpos) == 0 &&
@@ -104,35 +82,72 @@ inline char* format(char* end, const civil& date, int second, char separator = '
     return p;
 }
 
-// A stream buffer over a fixed array, for the text of other flags.
-class array_buffer : public std::streambuf {
-public:
-    array_buffer(char* first, char* last) { setp(first, last); }
-    char* end() const { return pptr(); }
-};
-
-// The text form for flags that are not plain, in [first, returned end); 96
-// characters always suffice. The standard library formats the numbers on a
-// stream of the classic locale that copies the flags, left adjustment made
-// right: a locale's digit grouping or zeros after the digits would make
-// another, unreadable instant of the text.
-inline char* format_with_flags(char* first, char* last, std::ios_base::fmtflags flags, const civil& date, int second) {
-    array_buffer buffer(first, last);
-    std::ostream scratch(&buffer);
-    scratch.imbue(std::locale::classic());
-    if ((flags & std::ios_base::adjustfield) == std::ios_base::left) {
-        flags = (flags & ~std::ios_base::adjustfield) | std::ios_base::right;
+// One number of the text form as a stream of the classic locale inserts an
+// int (a long long for a year beyond int) under `flags`, at least `width`
+// characters with the fill '0', written at p; returns the end. Octal and
+// hexadecimal are of the unsigned type of the same width and take no sign;
+// showbase adds 0x (0X under uppercase) or a leading 0 to a number that is
+// not zero; showpos a '+' to a decimal one. The fill goes before the whole
+// number, or under internal adjustment after its sign or 0x, as the
+// standard streams pad. No locale: grouped digits would make another,
+// unreadable instant of the text.
+inline char* put_number(char* p, std::int64_t value, bool is_int, int width, std::ios_base::fmtflags flags) {
+    const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+    const unsigned radix = base == std::ios_base::hex ? 16u : base == std::ios_base::oct ? 8u : 10u;
+    const char* const symbols = (flags & std::ios_base::uppercase) != 0 ? "0123456789ABCDEFX" : "0123456789abcdefx";
+    const bool decimal = radix == 10u;
+    std::uint64_t u = !decimal && is_int     ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
+                      : decimal && value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                             : static_cast<std::uint64_t>(value);
+    char text[32];
+    char* const end = text + sizeof text;
+    char* d = end;
+    do {
+        *--d = symbols[u % radix];
+        u /= radix;
+    } while (u != 0);
+    const bool base_shown = (flags & std::ios_base::showbase) != 0 && value != 0 && !decimal;
+    if (base_shown && radix == 8u) {
+        *--d = '0';  // a digit, as far as padding goes
     }
-    scratch.flags(flags & ~std::ios_base::unitbuf);
-    insert_fields(scratch, date, second);
-    return buffer.end();
+    const char* digits = d;
+    if (base_shown && radix == 16u) {
+        *--d = symbols[16];
+        *--d = '0';
+    } else if (decimal && (value < 0 || (flags & std::ios_base::showpos) != 0)) {
+        *--d = value < 0 ? '-' : '+';
+    }
+    const std::ptrdiff_t length = end - d;
+    const std::ptrdiff_t pad = width > length ? width - length : 0;
+    const char* const split = (flags & std::ios_base::adjustfield) == std::ios_base::internal ? digits : d;
+    std::memcpy(p, d, static_cast<std::size_t>(split - d));
+    p += split - d;
+    std::memset(p, '0', static_cast<std::size_t>(pad));
+    p += pad;
+    std::memcpy(p, split, static_cast<std::size_t>(end - split));
+    return p + (end - split);
+}
+
+// The text form for flags that are not plain, from first; returns its end.
+// 96 characters always suffice. Left adjustment acts as right, so that the
+// fill goes before the digits.
+inline char* format_with_flags(char* first, std::ios_base::fmtflags flags, const civil& date, int second) {
+    const bool is_int = date.year >= -2147483647 - 1 && date.year <= 2147483647;
+    char* p = put_number(first, date.year, is_int, 4, flags);
+    const char separators[5] = {':', ':', 'T', ':', ':'};
+    const int numbers[5] = {date.month, date.day, second / 3600, second / 60 % 60, second % 60};
+    for (int i = 0; i < 5; ++i) {
+        *p++ = separators[i];
+        p = put_number(p, numbers[i], true, 2, flags);
+    }
+    return p;
 }
 
 // Writes the text form with one unformatted write, and leaves the stream as
 // one insertion of the text would: fill '0', width used up, badbit where the
 // buffer takes only a prefix of the text or throws (the exception going on
-// only as exceptions() asks). A stream that is not good gets the insertions
-// themselves, which write nothing and set what their sentries set.
+// only as exceptions() asks). On a stream that is not good the write's
+// sentry writes nothing and sets what an insertion's would.
 inline std::ostream& write(std::ostream& os, const civil& date, int second) {
     char buffer[96];
     const char* begin = buffer;
@@ -140,12 +155,9 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second) {
     if (digits_are_plain(os.flags())) {
         begin = format(buffer + sizeof buffer, date, second);
     } else {
-        end = format_with_flags(buffer, buffer + sizeof buffer, os.flags(), date, second);
+        end = format_with_flags(buffer, os.flags(), date, second);
     }
     os.fill('0');
-    if (!os.good()) {
-        return insert_fields(os, date, second);
-    }
     os.width(0);
     return os.write(begin, end - begin);
 }
