@@ -18,10 +18,26 @@
 #include <vector>
 
 // An earlier version of the header, for before-and-after rows in one run:
-// configure with -DDATETIME_BENCH_BASELINE=/path/to/old/Datetime.hpp. Its
-// standard headers are already included, so only its own code lands here.
+// configure with -DDATETIME_BENCH_BASELINE=/path/to/old/Datetime.hpp (its
+// detail/ folder beside it, where it has one). Every standard header an
+// earlier version includes comes first, so that only its own code lands in
+// the namespace.
 #ifdef DATETIME_BENCH_BASELINE
-#undef DATETIME_DATETIME_HPP
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <iomanip>
+#include <ios>
+#include <istream>
+#include <locale>
+#include <ostream>
+#include <ratio>
+#include <stdexcept>
+#include <streambuf>
+#include <type_traits>
 namespace baseline {
 #include DATETIME_BENCH_BASELINE
 }

@@ -337,7 +337,7 @@ public:
 namespace std {
 template <>
 struct hash<Datetime> {
-    std::size_t operator()(const Datetime& value) const noexcept;
+    std::size_t operator()(const Datetime& value) const noexcept { return datetime_detail::hash(value.julian_date()); }
 };
 }  // namespace std
 
@@ -381,22 +381,6 @@ std::chrono::time_point<std::chrono::system_clock, Duration> Datetime::to_time_p
     const rep count =
         negative ? static_cast<rep>(-static_cast<std::int64_t>(magnitude - 1u) - 1) : static_cast<rep>(magnitude);
     return std::chrono::time_point<std::chrono::system_clock, Duration>(Duration(count));
-}
-
-// The double's bits, -0.0 taken as 0.0, through a 64-bit mix (the
-// finaliser of MurmurHash3), so that nearby instants spread over buckets.
-inline std::size_t std::hash<Datetime>::operator()(const Datetime& value) const noexcept {
-    const double jd = value.julian_date();
-    std::uint64_t x = 0;
-    if (!(jd <= 0 && jd >= 0)) {
-        std::memcpy(&x, &jd, sizeof x);
-    }
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return static_cast<std::size_t>(x);
 }
 
 #endif  // DATETIME_DATETIME_HPP

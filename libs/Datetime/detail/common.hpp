@@ -2,13 +2,9 @@
 // them a throwing point writes its message and aborts), C++14 constexpr
 // where there is C++14, a floor division, and the text of a value without a
 // date.
-#ifndef DATETIME_DETAIL_COMMON_HPP
-#define DATETIME_DETAIL_COMMON_HPP
-
-#include <cstdint>
-#include <cstdlib>
-#include <exception>
-
+// The macros stand outside the include guard, so that they are there
+// whenever this header is included, whatever was undefined in between.
+#ifndef DATETIME_DETAIL_EXCEPTIONS
 #if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
 #define DATETIME_DETAIL_EXCEPTIONS 1
 #define DATETIME_DETAIL_THROW(error) throw error
@@ -17,11 +13,21 @@
 #define DATETIME_DETAIL_EXCEPTIONS 0
 #define DATETIME_DETAIL_THROW(error) ::datetime_detail::abort_with(error)
 #endif
+#endif
+#ifndef DATETIME_DETAIL_CONSTEXPR14
 #if __cplusplus >= 201402L
 #define DATETIME_DETAIL_CONSTEXPR14 constexpr
 #else
 #define DATETIME_DETAIL_CONSTEXPR14 inline
 #endif
+#endif
+
+#ifndef DATETIME_DETAIL_COMMON_HPP
+#define DATETIME_DETAIL_COMMON_HPP
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
 
 namespace datetime_detail {
 

@@ -1,12 +1,13 @@
 // The exact split: a stored Julian date taken apart on its bits into the
 // civil day, the second of that day and the exact rest of a second, and the
 // rounding to the nearest second, a half up, that printing, fields() and
-// coarse time points share. A change to what second a double prints goes
-// here.
+// coarse time points share; and the hash of the stored number. A change to
+// what second a double prints goes here.
 #ifndef DATETIME_DETAIL_SPLIT_HPP
 #define DATETIME_DETAIL_SPLIT_HPP
 
 #include <Datetime/detail/common.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -111,6 +112,22 @@ inline instant split(double jd) {
         result.second = 0;
     }
     return result;
+}
+
+// The hash of a stored Julian date: its bits, -0.0 taken as 0.0, through
+// a 64-bit mix (the finaliser of MurmurHash3), so that nearby instants
+// spread over buckets.
+inline std::size_t hash(double jd) {
+    std::uint64_t x = 0;
+    if (!(jd <= 0 && jd >= 0)) {
+        std::memcpy(&x, &jd, sizeof x);
+    }
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return static_cast<std::size_t>(x);
 }
 
 }  // namespace datetime_detail
