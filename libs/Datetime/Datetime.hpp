@@ -188,7 +188,7 @@ public:
         if (!at.valid) {
             return datetime_detail::write_no_date(os);
         }
-        return datetime_detail::write(os, datetime_detail::civil_from_days(at.day), at.second);
+        return datetime_detail::write(os, datetime_detail::civil_from_days(at.day_number), at.second);
     }
 
     // Writes the text form to [first, last) without allocating and returns
@@ -349,7 +349,7 @@ inline Datetime::Fields Datetime::fields() const {
     if (!at.valid) {
         DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value has no calendar date"));
     }
-    const datetime_detail::civil date = datetime_detail::civil_from_days(at.day);
+    const datetime_detail::civil date = datetime_detail::civil_from_days(at.day_number);
     const Fields f = {date.year, date.month, date.day, at.second / 3600, at.second / 60 % 60, at.second % 60};
     return f;
 }

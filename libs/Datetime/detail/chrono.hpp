@@ -91,7 +91,7 @@ bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool
     typedef std::ratio_divide<std::ratio<86400>, Period> per_day;
     const std::int64_t a = per_day::num;
     const std::int64_t b = per_day::den;
-    const std::int64_t days = at.day - 2440588;  // |days| < 2^53
+    const std::int64_t days = at.day_number - 2440588;  // |days| < 2^53
     const std::int64_t whole = floor_div(days, b);
     const std::int64_t r0 = days - whole * b;                                // [0, b)
     const std::int64_t part = (r0 * a + at.second / (Period::num / b)) / b;  // [0, a)
@@ -141,7 +141,7 @@ bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool
         const std::uint64_t part = t.shift == 0 ? 0 : shift_right(high, low, t.shift, half, rest) + (half ? 1u : 0u);
         r = static_cast<std::uint64_t>(t.second) * per_second + part;
     }
-    return scaled_within(t.day - 2440588, 86400 * per_second, r, below, above, negative, magnitude);
+    return scaled_within(t.day_number - 2440588, 86400 * per_second, r, below, above, negative, magnitude);
 }
 
 template <class Period>

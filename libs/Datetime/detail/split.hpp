@@ -14,11 +14,11 @@
 namespace datetime_detail {
 
 struct exact_time {
-    bool valid;           // false: NaN, an infinity or 2^52 days or more
-    std::int64_t day;     // day number of the civil day, |day| <= 2^52
-    std::int64_t second;  // whole seconds since its midnight, [0, 86399]
-    std::uint64_t rest;   // plus rest / 2^shift of a second, [0, 1)
-    unsigned shift;       // [0, 63]
+    bool valid;               // false: NaN, an infinity or 2^52 days or more
+    std::int64_t day_number;  // of the civil day, |day_number| <= 2^52
+    std::int64_t second;      // whole seconds since its midnight, [0, 86399]
+    std::uint64_t rest;       // plus rest / 2^shift of a second, [0, 1)
+    unsigned shift;           // [0, 63]
 };
 
 // The day and time of day of a Julian date, with nothing rounded.
@@ -42,7 +42,7 @@ inline exact_time split_exact(double jd) {
             static_cast<std::uint64_t>(static_cast<std::int64_t>(jd * 4294967296.0)) + (1ull << 31);
         const std::uint64_t p = (fixed & 0xffffffffu) * 86400u;  // seconds since midnight in units of 2^-32, below 2^49
         result.valid = true;
-        result.day = static_cast<std::int64_t>(fixed >> 32);
+        result.day_number = static_cast<std::int64_t>(fixed >> 32);
         result.second = static_cast<std::int64_t>(p >> 32);
         result.rest = p & 0xffffffffu;
         result.shift = 32;
@@ -85,7 +85,7 @@ inline exact_time split_exact(double jd) {
         second += 86400;
     }
     result.valid = true;
-    result.day = day;
+    result.day_number = day;
     result.second = second;
     result.rest = rest;
     result.shift = shift;
@@ -96,9 +96,9 @@ inline exact_time split_exact(double jd) {
 inline bool rounds_up(const exact_time& t) { return 2 * t.rest >= 1ull << t.shift; }
 
 struct instant {
-    bool valid;        // false: NaN, an infinity or 2^52 days or more
-    std::int64_t day;  // day number of the civil day
-    int second;        // 0..86399 since its midnight
+    bool valid;               // false: NaN, an infinity or 2^52 days or more
+    std::int64_t day_number;  // of the civil day
+    int second;               // 0..86399 since its midnight
 };
 
 // The civil day and the second of that day that a Julian date's exact value
@@ -106,9 +106,9 @@ struct instant {
 // day's second 0.
 inline instant split(double jd) {
     const exact_time t = split_exact(jd);
-    instant result = {t.valid, t.day, static_cast<int>(t.second)};
+    instant result = {t.valid, t.day_number, static_cast<int>(t.second)};
     if (t.valid && rounds_up(t) && ++result.second == 86400) {
-        ++result.day;
+        ++result.day_number;
         result.second = 0;
     }
     return result;

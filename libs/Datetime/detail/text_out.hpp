@@ -180,7 +180,7 @@ inline char* to_chars(char* first, const char* last, double jd, char separator) 
     if (!at.valid || (separator != ':' && separator != '-')) {
         return nullptr;
     }
-    const civil date = civil_from_days(at.day);
+    const civil date = civil_from_days(at.day_number);
     if (date.year >= 0 && date.year <= 9999) {  // 19 characters, written in place
         if (last - first < 19) {
             return nullptr;
