@@ -34,14 +34,14 @@ def compile_seconds(compiler, std, source, runs):
     times = []
     for _ in range(runs):
         start = time.perf_counter()
-        subprocess.run([compiler, f"-std={std}", "-O2", "-I", os.path.join(ROOT, "libs"), "-c", source, "-o",
+        subprocess.run([compiler, f"-std={std}", "-O2", "-I", os.environ.get("DATETIME_INCLUDE", os.path.join(ROOT, "libs")), "-c", source, "-o",
                         os.devnull], check=True)
         times.append(time.perf_counter() - start)
     return statistics.median(times)
 
 
 def preprocessed_lines(compiler, std, source):
-    out = subprocess.run([compiler, f"-std={std}", "-E", "-I", os.path.join(ROOT, "libs"), source],
+    out = subprocess.run([compiler, f"-std={std}", "-E", "-I", os.environ.get("DATETIME_INCLUDE", os.path.join(ROOT, "libs")), source],
                          check=True, capture_output=True, text=True).stdout
     return out.count("\n")
 

@@ -106,8 +106,10 @@ struct instant {
 // day's second 0.
 inline instant split(double jd) {
     const exact_time t = split_exact(jd);
-    instant result = {t.valid, t.day_number, static_cast<int>(t.second)};
-    if (t.valid && rounds_up(t) && ++result.second == 86400) {
+    // The half-second test is as often true as not: added as a number, not
+    // branched on, since a mispredicted branch costs more than the split.
+    instant result = {t.valid, t.day_number, static_cast<int>(t.second) + static_cast<int>(rounds_up(t))};
+    if (result.second == 86400) {
         ++result.day_number;
         result.second = 0;
     }
