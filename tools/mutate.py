@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Mutation check of the quick test suite against the header.
 
-usage: tools/mutate.py [--workers N] [--only LINE[,LINE...]]
+usage: tools/mutate.py [--workers N] [--header PATH] [--only LINE[,LINE...]]
 
-Makes every single-token change of one kind to the code of
-libs/Datetime/Datetime.hpp (an integer, hexadecimal or floating constant one
+Makes every single-token change of one kind to the code of one header,
+libs/Datetime/Datetime.hpp or one under libs/Datetime/detail/ (an integer, hexadecimal or floating constant one
 up or down; + - * / % swapped; < <= > >= == != changed; && and || swapped;
 ++ and -- swapped; << and >> swapped; & | ^ changed; ~ dropped; the two
 branches of ?: swapped), builds the unit tests against each mutant in a scratch copy of
@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-HEADER = "libs/Datetime/Datetime.hpp"
+HEADER = "libs/Datetime/Datetime.hpp"  # the default; --header takes another
 
 NUMBER = re.compile(r"(?<![\w.])(0x[0-9a-fA-F]+|\d+\.\d+|\d+)(ull|ll|u)?(?![\w.])")
 CONDITIONAL = re.compile(r" \? (.+?) : ")
@@ -127,11 +127,11 @@ def worker_tree(index, base):
     return tree
 
 
-def run(tree, lines, mutant):
+def run(tree, header, lines, mutant):
     n, start, end, replacement, original = mutant
     mutated = list(lines)
     mutated[n] = lines[n][:start] + replacement + lines[n][end:]
-    with open(os.path.join(tree, HEADER), "w") as f:
+    with open(os.path.join(tree, header), "w") as f:
         f.writelines(mutated)
     build = os.path.join(tree, "build")
     made = subprocess.run(["cmake", "--build", build, "--target", "datetime_tests", "-j", "3"],
@@ -149,9 +149,10 @@ def run(tree, lines, mutant):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 2) // 3))
+    parser.add_argument("--header", default=HEADER, help="the header to mutate, relative to the tree")
     parser.add_argument("--only", help="comma-separated 1-based header lines")
     args = parser.parse_args()
-    with open(os.path.join(ROOT, HEADER)) as f:
+    with open(os.path.join(ROOT, args.header)) as f:
         lines = f.readlines()
     todo = list(mutants(lines))
     if args.only:
@@ -167,7 +168,7 @@ def main():
     def work(index):
         results = []
         for mutant in chunks[index]:
-            outcome = run(trees[index], lines, mutant)
+            outcome = run(trees[index], args.header, lines, mutant)
             results.append((mutant, outcome))
             n, _, _, replacement, original = mutant
             print(f"{outcome}: line {n + 1}: '{original}' -> '{replacement}'", flush=True)
