@@ -96,11 +96,14 @@ inline char* put_number(char* p, std::int64_t value, bool is_int, int width, std
     const unsigned radix = base == std::ios_base::hex ? 16u : base == std::ios_base::oct ? 8u : 10u;
     const char* const symbols = (flags & std::ios_base::uppercase) != 0 ? "0123456789ABCDEFX" : "0123456789abcdefx";
     const bool decimal = radix == 10u;
-    std::uint64_t u = !decimal && is_int     ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
-                      : decimal && value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                             : static_cast<std::uint64_t>(value);
-    char text[32];
-    char* const end = text + sizeof text;
+    std::uint64_t u = static_cast<std::uint64_t>(value);
+    if (!decimal && is_int) {
+        u = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));  // as unsigned int
+    } else if (decimal && value < 0) {
+        u = 0 - u;  // the magnitude
+    }
+    char number[32];
+    char* const end = number + sizeof number;
     char* d = end;
     do {
         *--d = symbols[u % radix];
@@ -119,13 +122,13 @@ inline char* put_number(char* p, std::int64_t value, bool is_int, int width, std
     }
     const std::ptrdiff_t length = end - d;
     const std::ptrdiff_t pad = width > length ? width - length : 0;
-    const char* const split = (flags & std::ios_base::adjustfield) == std::ios_base::internal ? digits : d;
-    std::memcpy(p, d, static_cast<std::size_t>(split - d));
-    p += split - d;
+    const char* const fill_at = (flags & std::ios_base::adjustfield) == std::ios_base::internal ? digits : d;
+    std::memcpy(p, d, static_cast<std::size_t>(fill_at - d));
+    p += fill_at - d;
     std::memset(p, '0', static_cast<std::size_t>(pad));
     p += pad;
-    std::memcpy(p, split, static_cast<std::size_t>(end - split));
-    return p + (end - split);
+    std::memcpy(p, fill_at, static_cast<std::size_t>(end - fill_at));
+    return p + (end - fill_at);
 }
 
 // The text form for flags that are not plain, from first; returns its end.
