@@ -132,9 +132,9 @@ inline double time_of_day_general(int hours, int minutes, int seconds) {
 // guarded at run time and no flag such as -ffast-math changes them.
 #define DATETIME_DETAIL_TEN(f, t) \
     f(t##0), f(t##1), f(t##2), f(t##3), f(t##4), f(t##5), f(t##6), f(t##7), f(t##8), f(t##9)
-#define DATETIME_DETAIL_HOUR(i) ((i)-12.0) / 24.0
-#define DATETIME_DETAIL_MINUTE(i) (i) / 1440.0
-#define DATETIME_DETAIL_SECOND(i) (i) / 86400.0
+#define DATETIME_DETAIL_HOUR(i) (((i)-12.0) / 24.0)
+#define DATETIME_DETAIL_MINUTE(i) ((i) / 1440.0)
+#define DATETIME_DETAIL_SECOND(i) ((i) / 86400.0)
 #define DATETIME_DETAIL_SIXTY(f)                                                                                      \
     f(0), f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), DATETIME_DETAIL_TEN(f, 1), DATETIME_DETAIL_TEN(f, 2), \
         DATETIME_DETAIL_TEN(f, 3), DATETIME_DETAIL_TEN(f, 4), DATETIME_DETAIL_TEN(f, 5)
