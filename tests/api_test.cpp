@@ -19,21 +19,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "exact.hpp"
 #include "oracle.hpp"
 
 namespace {
 
 using std::chrono::days;
 using std::chrono::hours;
-using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::minutes;
-using std::chrono::nanoseconds;
 using std::chrono::seconds;
 using std::chrono::sys_days;
 using std::chrono::sys_seconds;
-using std::chrono::system_clock;
 
 // Integer day counts of every type convert; floating-point ones do not.
 static_assert(std::is_convertible_v<int, Datetime>);
