@@ -59,7 +59,8 @@ TEST(Text, DateAndTimePrintsItsOwnFields) {
     for (const Row& row : rows) {
         EXPECT_EQ(text(row.value), row.text);
     }
-    EXPECT_EQ(stored(Datetime(2000, 1, 1, 13, 0, 0)), 2451545.0416666665);
+    // Bits, not ==: under -ffast-math a comparison of a sum may be rearranged.
+    EXPECT_EQ(bits_of(stored(Datetime(2000, 1, 1, 13, 0, 0))), bits_of(2451545.0416666665));
     EXPECT_LT(static_cast<long double>(stored(Datetime(2000, 1, 1, 13, 0, 0))), 2451545.0L + 1.0L / 24);
 }
 

@@ -123,7 +123,7 @@ inline int days_in_month(int year, int month) {
 // hours are shifted to noon before the division, so 12:00:00 is exactly 0.0,
 // and in double, so that no int hour can overflow.
 inline double time_of_day_general(int hours, int minutes, int seconds) {
-    return ((static_cast<double>(hours) - 12.0) / 24.0 + minutes / 1440.0) + seconds / 86400.0;
+    return opaque(opaque((static_cast<double>(hours) - 12.0) / 24.0 + minutes / 1440.0) + seconds / 86400.0);
 }
 
 // The same doubles as time_of_day_general, bit for bit, for fields in their
@@ -157,7 +157,7 @@ inline double time_of_day(int hours, int minutes, int seconds) {
                                         DATETIME_DETAIL_HOUR(23)};
         static const double minute[60] = {DATETIME_DETAIL_SIXTY(DATETIME_DETAIL_MINUTE)};
         static const double second[60] = {DATETIME_DETAIL_SIXTY(DATETIME_DETAIL_SECOND)};
-        return (hour[hours] + minute[minutes]) + second[seconds];
+        return opaque(opaque(hour[hours] + minute[minutes]) + second[seconds]);
     }
     return time_of_day_general(hours, minutes, seconds);
 }

@@ -45,6 +45,19 @@ namespace datetime_detail {
 // toward zero.
 inline std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
+// v, as a value the optimiser cannot see into. Under -ffast-math the
+// compiler may reassociate a sum of doubles differently at each place it is
+// inlined; passing each partial sum through here keeps the order written,
+// so that the same fields give the same bits everywhere, as without it.
+inline double opaque(double v) {
+#if defined(__FAST_MATH__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE2_MATH__))
+    __asm__("" : "+x"(v));
+#elif defined(__FAST_MATH__) && defined(__GNUC__)
+    __asm__("" : "+m"(v));
+#endif
+    return v;
+}
+
 // A decimal digit, for characters and for the int a source gives (-1 at its
 // end).
 DATETIME_DETAIL_CONSTEXPR14 bool is_digit(int c) { return c >= '0' && c <= '9'; }
