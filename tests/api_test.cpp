@@ -42,7 +42,7 @@ static_assert(!std::is_convertible_v<float, Datetime>);
 static_assert(!std::is_constructible_v<Datetime, double>);
 static_assert(!std::is_constructible_v<Datetime, long double>);
 static_assert(std::is_constructible_v<Datetime, long>);
-static_assert(!std::is_default_constructible_v<Datetime>);
+static_assert(std::is_default_constructible_v<Datetime>);
 template <class T>
 concept addable = requires(Datetime d, T t) {
     d += t;

@@ -1,9 +1,10 @@
 // Built with -fno-exceptions: printing, text without a stream and reading
 // work and report as they do with exceptions. With the argument "fields",
-// fields() of a value without a calendar date, and with "text", the string
-// constructor of a bad text, write their message to stderr and call
-// std::abort().
+// fields() of a value without a calendar date, with "text", the string
+// constructor of a bad text, and with "moves", a move by months past every
+// date, write their message to stderr and call std::abort().
 #include <Datetime/Datetime.hpp>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "text") == 0) {
         return Datetime(std::string("2024-13-01")) == Datetime(0) ? 0 : 1;
     }
+    if (argc > 1 && std::strcmp(argv[1], "moves") == 0) {
+        return Datetime(2024, 1, 31).plus_months(LLONG_MAX) == Datetime(0) ? 0 : 1;
+    }
     const Datetime d(2024, 10, 10, 12, 57, 34);
     std::ostringstream os;
     os << d << ' ' << Datetime::from_julian_date(INFINITY);
@@ -51,5 +55,8 @@ int main(int argc, char** argv) {
     expect(d.fields().second == 34 && d.to_time_point<std::chrono::seconds>().time_since_epoch().count() == 1728565054,
            "fields and to_time_point");
     expect(Datetime(std::string("2024:10:10T12:57:34")) == d, "the string constructor");
+    expect(d.weekday() == 4 && d.iso_week().week == 41 &&
+               to_string(Datetime(2024, 1, 31).plus_months(1)) == "2024:02:29T12:00:00",
+           "the calendar");
     return failures == 0 ? 0 : 1;
 }

@@ -65,9 +65,10 @@
 //   years -999 to -1 (00-1:01:01T12:00:00), so everything operator<< writes
 //   on a default stream for a year that fits an int reads back.
 // - Without exceptions (-fno-exceptions) the throwing points, the string
-//   constructor, to_string, fields() and to_time_point, write the message
-//   they would have thrown to stderr and call std::abort(); everything else
-//   reports as it does with them.
+//   constructor, to_string, fields(), to_time_point and the calendar
+//   members (weekday() to plus_years()), write the message they would have
+//   thrown to stderr and call std::abort(); everything else reports as it
+//   does with them.
 
 #ifndef DATETIME_DATETIME_HPP
 #define DATETIME_DATETIME_HPP
@@ -109,8 +110,17 @@ class Datetime {
         julian_days += datetime_detail::time_of_day(hours, minuts, seconds);
     }
 
+    // The day and second that operator<< prints; throws std::out_of_range
+    // for a value that has no calendar date.
+    datetime_detail::instant printed() const;
+
 public:
     // ---- Building a value
+
+    // Julian date 0, noon of 24 November -4713, as Datetime(0): so that
+    // `Datetime d;` declares a value and containers such as std::map can
+    // make one. With copying and == it makes Datetime std::regular.
+    Datetime() : julian_days(0.0) {}
 
     // Day number `days` at noon: Datetime(2451545) is 2000:01:01T12:00:00.
     // Implicit by design: an int is a count of days, so d += 30 moves d on.
@@ -159,10 +169,14 @@ public:
 
     // A value holding exactly the given Julian date.
     static Datetime from_julian_date(double julian_date) {
-        Datetime value(0);
+        Datetime value;
         value.julian_days = julian_date;
         return value;
     }
+
+    // A value holding the modified Julian date plus 2400000.5, rounded once:
+    // MJD 0 is midnight beginning 17 November 1858.
+    static Datetime from_modified_julian_date(double mjd) { return from_julian_date(mjd + 2400000.5); }
 
     // The instant of a system_clock time point (the Unix epoch is Julian
     // date 2440587.5): the nearest double, ties to even, for every integer
@@ -225,6 +239,51 @@ public:
     // Throws std::out_of_range for a value that has no calendar date: not
     // finite, or 2^52 days or more.
     Fields fields() const;
+
+    // ---- The calendar of the printed day
+    //
+    // Each of these works on the civil date that operator<< prints, rounded
+    // as the text is (23:59:59.6 belongs to the next day), and throws
+    // std::out_of_range, as fields() does, for a value that has no calendar
+    // date: not finite, or 2^52 days or more.
+
+    // ISO 8601 weekday: 1 Monday to 7 Sunday.
+    int weekday() const { return datetime_detail::weekday_of(printed().day_number); }
+
+    // Day of the year: 1 for 1 January to 365, or 366 in a leap year.
+    int day_of_year() const { return datetime_detail::day_of_year_of(printed().day_number); }
+
+    // An ISO 8601 week date: the week-numbering year, which is that of the
+    // week's Thursday and so differs from the calendar year for a few days
+    // around 1 January, the week 1 to 53 and the weekday 1 (Monday) to 7.
+    struct IsoWeek {
+        long long year;  // cppcheck-suppress unusedStructMember
+        int week;        // cppcheck-suppress unusedStructMember
+        int weekday;     // cppcheck-suppress unusedStructMember
+    };
+
+    IsoWeek iso_week() const;
+
+    // Whether an astronomical year is a Gregorian leap year (divisible by 4,
+    // and by 400 if by 100), for every long long.
+    static bool is_leap_year(long long year) { return datetime_detail::is_leap_year(year); }
+
+    // Days in month 1 to 12 of any year; throws std::out_of_range for
+    // another month.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order
+    static int days_in_month(long long year, int month);
+
+    // The value moved by the whole number of days that takes the printed
+    // date n calendar months on (back for n < 0), the day clamped to the
+    // last of the new month: 2024-01-31 plus 1 month is 2024-02-29. The days
+    // are added in one addition, so the time of day stays as far as the
+    // double holds it. Throws std::out_of_range where the value has no
+    // calendar date or the new date's day number would be 2^52 or more in
+    // magnitude, for every n.
+    Datetime plus_months(long long n) const;
+
+    // The same for n calendar years: 2024-02-29 plus 1 year is 2025-02-28.
+    Datetime plus_years(long long n) const;
 
     // ---- Text in
 
@@ -309,6 +368,16 @@ public:
     // The stored number, the Julian date in days.
     double julian_date() const { return julian_days; }
 
+    // The modified Julian date, julian_date() - 2400000.5, rounded once.
+    double modified_julian_date() const { return julian_days - 2400000.5; }
+
+    // to - from, the difference of the stored numbers, as a std::chrono
+    // duration of days: std::chrono::duration<double>(elapsed(a, b)) is
+    // seconds. Found for Datetime arguments only, as to_string is.
+    friend std::chrono::duration<double, std::ratio<86400>> elapsed(const Datetime& from, const Datetime& to) {
+        return std::chrono::duration<double, std::ratio<86400>>(to.julian_days - from.julian_days);
+    }
+
     // Equality and order of the stored numbers. Equality is spelled as two
     // orderings, the same for every double (NaN included), so that a user's
     // -Wfloat-equal does not fire in this header.
@@ -344,14 +413,52 @@ struct hash<Datetime> {
 // ---------------------------------------------------------------------------
 // Definitions of the members declared above.
 
-inline Datetime::Fields Datetime::fields() const {
+inline datetime_detail::instant Datetime::printed() const {
     const datetime_detail::instant at = datetime_detail::split(julian_days);
     if (!at.valid) {
         DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value has no calendar date"));
     }
+    return at;
+}
+
+inline Datetime::Fields Datetime::fields() const {
+    const datetime_detail::instant at = printed();
     const datetime_detail::civil date = datetime_detail::civil_from_days(at.day_number);
     const Fields f = {date.year, date.month, date.day, at.second / 3600, at.second / 60 % 60, at.second % 60};
     return f;
+}
+
+inline Datetime::IsoWeek Datetime::iso_week() const {
+    const datetime_detail::iso_week_date date = datetime_detail::iso_week_of(printed().day_number);
+    const IsoWeek week = {date.year, date.week, date.weekday};
+    return week;
+}
+
+inline int Datetime::days_in_month(long long year, int month) {
+    if (month < 1 || month > 12) {
+        DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the month must be 1 to 12"));
+    }
+    return datetime_detail::days_in_month(year, month);
+}
+
+inline Datetime Datetime::plus_months(long long n) const {
+    const std::int64_t from = printed().day_number;
+    std::int64_t to = 0;
+    if (!datetime_detail::add_months(from, n, to)) {
+        DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the moved date has no day number below 2^52"));
+    }
+    // |to - from| < 2^53, exact as a double, so the sum is rounded once.
+    return from_julian_date(julian_days + static_cast<double>(to - from));
+}
+
+inline Datetime Datetime::plus_years(long long n) const {
+    // A move of more years than add_months takes in months (9.4e13) leaves
+    // every day number below 2^52; 12 * n is formed only within it.
+    const long long most = datetime_detail::max_month_shift / 12;
+    if (n > most || n < -most) {
+        DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the moved date has no day number below 2^52"));
+    }
+    return plus_months(12 * n);
 }
 
 template <class Duration>

@@ -1,7 +1,8 @@
 // The calendar: day numbers from proleptic Gregorian fields and back, month
-// lengths, and the time of day as a fraction of a day from noon. Every
-// algorithm here is exact for all the ints it takes; a change to how fields
-// carry or how a date is found goes here.
+// lengths, weekdays, ISO weeks, moving a date by months, and the time of day
+// as a fraction of a day from noon. Every algorithm here is exact for all
+// the arguments it takes; a change to how fields carry or how a date is
+// found goes here.
 #ifndef DATETIME_DETAIL_CALENDAR_HPP
 #define DATETIME_DETAIL_CALENDAR_HPP
 
@@ -10,7 +11,8 @@
 
 namespace datetime_detail {
 
-// Day number of year/month/day, for every int argument.
+// Day number of year/month/day, for every int month and day and every year
+// of magnitude below 2^53 (every int, and every year of a calendar date).
 //
 // Months are counted from March, so that the leap day ends the year. The
 // truncating division that gives `a` is kept on purpose: it is 1 for January
@@ -20,12 +22,13 @@ namespace datetime_detail {
 // era with a floor division, so years before -4800 follow the calendar too;
 // from March -4800 on this is the classic 32-bit formula, digit for digit.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order, as in the constructors
-inline std::int64_t days_from_civil_general(int year, int month, int day) {
+inline std::int64_t days_from_civil_general(std::int64_t year, int month, int day) {
     const std::int64_t a = (14 - static_cast<std::int64_t>(month)) / 12;  // [-178956969, 178956971]
-    const std::int64_t y = static_cast<std::int64_t>(year) + 4800 - a;    // years since March -4800, |y| < 2^32
+    const std::int64_t y = year + 4800 - a;                               // years since March -4800, |y| < 2^54
     const std::int64_t m = month + 12 * a - 3;                            // [0, 22]; 0 is March, 10 and 11 Jan and Feb
-    const std::int64_t era = floor_div(y, 400);                           // 400-year cycles of 146097 days
+    const std::int64_t era = floor_div(y, 400);                           // 400-year cycles, |era| < 2^46
     const std::int64_t yoe = y - 400 * era;                               // [0, 399]
+    // |146097 * era| < 365.25 * 2^54 < 2^62.6, so neither it nor the sum overflows.
     return day + (153 * m + 2) / 5 + 146097 * era + 365 * yoe + yoe / 4 - yoe / 100 - 32045;
 }
 
@@ -63,7 +66,7 @@ struct civil {
     int day;    // 1..31
 };
 
-// Calendar date of day number n, for |n| < 2^52. Inverse of days_from_civil
+// Calendar date of day number n, for |n| < 2^62. Inverse of days_from_civil
 // for months 1..12.
 //
 // One floor division splits the days since 1 March -4800 into 400-year eras;
@@ -107,15 +110,74 @@ inline civil civil_from_days(std::int64_t n) {
     return date;
 }
 
-// Days in a month from 1 to 12 of any int year: the Gregorian leap rule for
-// February.
+// The Gregorian leap rule, for every year: the built-in remainders of a
+// 64-bit year by 4, 100 and 400 never overflow.
+inline bool is_leap_year(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+// Days in a month from 1 to 12 of any year.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order
-inline int days_in_month(int year, int month) {
+inline int days_in_month(std::int64_t year, int month) {
     static const unsigned char lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month != 2) {
         return lengths[month - 1];
     }
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : 28;
+    return is_leap_year(year) ? 29 : 28;
+}
+
+// ISO 8601 weekday of day number n, 1 Monday to 7 Sunday: day 0 was a
+// Monday.
+inline int weekday_of(std::int64_t n) { return static_cast<int>(n - 7 * floor_div(n, 7)) + 1; }
+
+// Day of the year, from 1, of day number n, for |n| <= 2^52 + 3: its year
+// is below 2^44 in magnitude, well inside days_from_civil_general's range.
+inline int day_of_year_of(std::int64_t n) {
+    return static_cast<int>(n - days_from_civil_general(civil_from_days(n).year, 1, 1)) + 1;
+}
+
+struct iso_week_date {
+    std::int64_t year;
+    int week;     // 1..53
+    int weekday;  // 1..7
+};
+
+// ISO 8601 week date of day number n, for |n| <= 2^52: a week belongs to
+// the year of its Thursday, and week 1 is the one holding the year's first
+// Thursday, so the week is counted from the Thursday's day of the year.
+inline iso_week_date iso_week_of(std::int64_t n) {
+    const int wd = weekday_of(n);
+    const std::int64_t thursday = n - wd + 4;  // |thursday| <= 2^52 + 3
+    const iso_week_date date = {civil_from_days(thursday).year, (day_of_year_of(thursday) - 1) / 7 + 1, wd};
+    return date;
+}
+
+// Months beyond which no date moves to one that has a day number below
+// 2^52: such a day lies within years +-1.24e13, so a move of more than
+// 2^50 months (9.4e13 years) leaves that range from anywhere in it.
+const std::int64_t max_month_shift = std::int64_t(1) << 50;
+
+// Moves day number n (|n| <= 2^52) by `months` calendar months, the day of
+// the month clamped to the last of the new month, and gives the new day
+// number in `moved`; false where that is 2^52 or more in magnitude. Shifts
+// beyond max_month_shift and years of 2^44 or more, far past it, are turned
+// away before they are worked out, so nothing overflows.
+inline bool add_months(std::int64_t n, std::int64_t months, std::int64_t& moved) {
+    if (months > max_month_shift || months < -max_month_shift) {
+        return false;
+    }
+    const civil date = civil_from_days(n);                                  // |date.year| < 1.3e13
+    const std::int64_t total = 12 * date.year + (date.month - 1) + months;  // months since year 0, |total| < 2^51
+    const std::int64_t year = floor_div(total, 12);
+    if (year >= std::int64_t(1) << 44 || year <= -(std::int64_t(1) << 44)) {
+        return false;
+    }
+    const int month = static_cast<int>(total - 12 * year) + 1;  // [1, 12]
+    const int last = days_in_month(year, month);
+    const std::int64_t day = days_from_civil_general(year, month, date.day < last ? date.day : last);  // |day| < 2^53
+    if (day >= std::int64_t(1) << 52 || day <= -(std::int64_t(1) << 52)) {
+        return false;
+    }
+    moved = day;
+    return true;
 }
 
 // The time of day as a fraction of a day counted from noon: (hours - 12) / 24
