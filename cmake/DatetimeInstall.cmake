@@ -1,6 +1,6 @@
 # Installs the header as <prefix>/include/Datetime/Datetime.hpp, with the
 # std::format and fmt adapters beside it (format.hpp, fmt.hpp) and the
-# machinery they include under detail/, and a CMake
+# machinery all three include under detail/, and a CMake
 # package (target Datetime::Datetime) and a pkg-config file, both in the
 # architecture-independent data directory, and packages them with CPack.
 include(CMakePackageConfigHelpers)

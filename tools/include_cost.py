@@ -6,7 +6,11 @@ that includes only <chrono>, <iostream> and <string> and prints a number, each
 seven times per standard with g++ -O2, and reports the median times, their
 ratio and the preprocessed lines of each. Run from anywhere:
 
-    python3 tools/include_cost.py [--compiler g++] [--runs 7]
+    python3 tools/include_cost.py [--compiler g++] [--runs 7] [--limit 1.3]
+
+--limit makes it fail where a ratio is above the number. DATETIME_INCLUDE
+names another include folder, e.g. a copy of an earlier header, to measure
+it instead of this tree's.
 """
 import argparse
 import os
@@ -17,6 +21,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+INCLUDE = os.environ.get("DATETIME_INCLUDE", os.path.join(ROOT, "libs"))
 
 WITH_HEADER = """#include <Datetime/Datetime.hpp>
 #include <iostream>
@@ -34,14 +39,14 @@ def compile_seconds(compiler, std, source, runs):
     times = []
     for _ in range(runs):
         start = time.perf_counter()
-        subprocess.run([compiler, f"-std={std}", "-O2", "-I", os.environ.get("DATETIME_INCLUDE", os.path.join(ROOT, "libs")), "-c", source, "-o",
+        subprocess.run([compiler, f"-std={std}", "-O2", "-I", INCLUDE, "-c", source, "-o",
                         os.devnull], check=True)
         times.append(time.perf_counter() - start)
     return statistics.median(times)
 
 
 def preprocessed_lines(compiler, std, source):
-    out = subprocess.run([compiler, f"-std={std}", "-E", "-I", os.environ.get("DATETIME_INCLUDE", os.path.join(ROOT, "libs")), source],
+    out = subprocess.run([compiler, f"-std={std}", "-E", "-I", INCLUDE, source],
                          check=True, capture_output=True, text=True).stdout
     return out.count("\n")
 

@@ -82,7 +82,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <ostream>
 #include <ratio>
@@ -202,7 +201,7 @@ public:
         if (!at.valid) {
             return datetime_detail::write_no_date(os);
         }
-        return datetime_detail::write(os, datetime_detail::civil_from_days(at.day_number), at.second);
+        return datetime_detail::write(os, datetime_detail::civil_from_days(at.day_number), at.second_of_day);
     }
 
     // Writes the text form to [first, last) without allocating and returns
@@ -390,10 +389,11 @@ public:
     friend bool operator>(const Datetime& a, const Datetime& b) { return a.julian_days > b.julian_days; }
     friend bool operator>=(const Datetime& a, const Datetime& b) { return a.julian_days >= b.julian_days; }
 
-    // For a tick of a second or longer, the tick of Duration that holds the
+    // For a tick of whole seconds, the tick of Duration that holds the
     // second operator<< prints (its floor, counted from 1970): seconds are
     // the printed second, days the printed date, and 10:30 is hour 10. For a
-    // finer tick, the nearest one to the exact value, a half tick up. The
+    // tick of 1/N of a second, the nearest one to the exact value, a half
+    // tick up; other periods do not compile. The
     // default is the platform's system_clock duration: nanoseconds on
     // libstdc++, which hold only about +-292 years around 1970, microseconds
     // on libc++. Throws std::out_of_range exactly where that count does not
@@ -424,7 +424,8 @@ inline datetime_detail::instant Datetime::printed() const {
 inline Datetime::Fields Datetime::fields() const {
     const datetime_detail::instant at = printed();
     const datetime_detail::civil date = datetime_detail::civil_from_days(at.day_number);
-    const Fields f = {date.year, date.month, date.day, at.second / 3600, at.second / 60 % 60, at.second % 60};
+    const Fields f = {
+        date.year, date.month, date.day, at.second_of_day / 3600, at.second_of_day / 60 % 60, at.second_of_day % 60};
     return f;
 }
 
@@ -464,7 +465,8 @@ inline Datetime Datetime::plus_years(long long n) const {
 template <class Duration>
 Datetime Datetime::from_time_point(const std::chrono::time_point<std::chrono::system_clock, Duration>& tp) {
     typedef typename Duration::rep rep;
-    static_assert(std::is_integral<rep>::value && sizeof(rep) <= 8, "integer ticks of up to 64 bits");
+    static_assert(std::is_integral<rep>::value && !std::is_same<rep, bool>::value && sizeof(rep) <= 8,
+                  "integer ticks of up to 64 bits");
     return from_julian_date(
         datetime_detail::julian_date_from_ticks<typename Duration::period>(tp.time_since_epoch().count()));
 }

@@ -11,7 +11,8 @@
 // where the fill is any one code point but '{' and '}' and the width is up
 // to 4096 or an argument ({}, {N} or {name}), and they are checked at
 // compile time where fmt checks format strings (C++20, or FMT_STRING). A
-// value that prints nothing formats as empty text, padded to the width. In
+// value that has no calendar date formats as empty text, as to_string gives
+// it, padded to the width. In
 // a range (<fmt/ranges.h>) each value prints as with {}, without quotes.
 //
 // fmt is a compiled library: link fmt::fmt (-lfmt), or use it header-only

@@ -9,8 +9,9 @@
 // Fill, alignment and width apply to the whole text, which is left-aligned
 // by default as strings are; the options are [[fill]align][width][iso],
 // with the fill the standard library takes for a string and a width up to
-// 4096 or an argument ({} or {N}), checked at compile time. A value that
-// prints nothing formats as empty text, padded to the width. In a range
+// 4096 or an argument ({} or {N}), checked at compile time (the type of a
+// width argument when the value is formatted). A value that has no calendar
+// date formats as empty text, as to_string gives it, padded to the width. In a range
 // (C++23) each value prints as with {}, without quotes. Without exceptions,
 // options that are not these, met at run time, end the program with a
 // message.
@@ -54,12 +55,7 @@ struct std::formatter<Datetime> {
         }
         datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, first + (ctx.end() - ctx.begin()), options)) {
-#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
-            throw std::format_error("Datetime: the format options are [[fill]align][width][iso]");
-#else
-            datetime_detail::abort_with(
-                std::format_error("Datetime: the format options are [[fill]align][width][iso]"));
-#endif
+            DATETIME_DETAIL_THROW(std::format_error("Datetime: the format options are [[fill]align][width][iso]"));
         }
         // A width from an argument is checked on ctx, which knows the
         // arguments and counts the automatic ones.

@@ -35,12 +35,12 @@ inline void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std:
 
 // high * 2^64 + low shifted right by `shift` bits, 1 to 127, where the
 // result fits 64 bits; for the rounding, `half` says whether the top bit
-// shifted out is set and `below` whether any bit under it is.
+// shifted out is set and `sticky` whether any bit under it is.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the number's two halves, in order
-inline std::uint64_t shift_right(std::uint64_t high, std::uint64_t low, unsigned shift, bool& half, bool& below) {
+inline std::uint64_t shift_right(std::uint64_t high, std::uint64_t low, unsigned shift, bool& half, bool& sticky) {
     const unsigned h = shift - 1u;  // the half's bit, [0, 126]
     half = ((h < 64u ? low >> h : high >> (h - 64u)) & 1u) != 0;
-    below = h < 64u ? (low & ((1ull << h) - 1u)) != 0 : low != 0 || (high & ((1ull << (h - 64u)) - 1u)) != 0;
+    sticky = h < 64u ? (low & ((1ull << h) - 1u)) != 0 : low != 0 || (high & ((1ull << (h - 64u)) - 1u)) != 0;
     return shift < 64u ? high << (64u - shift) | low >> shift : high >> (shift - 64u);
 }
 
@@ -69,7 +69,7 @@ inline bool scaled_within(std::int64_t q, std::uint64_t per, std::uint64_t r, st
 }
 
 // The ticks of Period since 1970-01-01T00:00:00 (Julian date 2440587.5)
-// for jd, as a sign and a magnitude; false where jd prints nothing or they
+// for jd, as a sign and a magnitude; false where jd has no date or they
 // fall outside [-below, above]. A period is a second divided by a whole
 // number or a whole number of seconds below 2^46. A second or coarser gives
 // the tick that holds the printed second, so that days are the printed
@@ -93,8 +93,8 @@ bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool
     const std::int64_t b = per_day::den;
     const std::int64_t days = at.day_number - 2440588;  // |days| < 2^53
     const std::int64_t whole = floor_div(days, b);
-    const std::int64_t r0 = days - whole * b;                                // [0, b)
-    const std::int64_t part = (r0 * a + at.second / (Period::num / b)) / b;  // [0, a)
+    const std::int64_t r0 = days - whole * b;                                       // [0, b)
+    const std::int64_t part = (r0 * a + at.second_of_day / (Period::num / b)) / b;  // [0, a)
     return scaled_within(whole, static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(part), below, above, negative,
                          magnitude);
 }
@@ -118,7 +118,7 @@ bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool
     std::uint64_t high = 0;
     std::uint64_t low = 0;
     bool half = false;
-    bool rest = false;
+    bool sticky = false;
     std::uint64_t r = 43200 * per_second;
     if (biased < 1005u) {
         // Below 2^-18 days split_exact keeps only noon of day 0. |jd| is
@@ -131,15 +131,15 @@ bool ticks_since_epoch(double jd, std::uint64_t below, std::uint64_t above, bool
         if (s < 128u) {
             multiply(m * 675u, per_second, high, low);
             const bool before = (bits >> 63) != 0;
-            const std::uint64_t whole = shift_right(high, low, s, half, rest);
-            const std::uint64_t part = whole + (half && (rest || !before) ? 1u : 0u);  // below D / 3
+            const std::uint64_t whole = shift_right(high, low, s, half, sticky);
+            const std::uint64_t part = whole + (half && (sticky || !before) ? 1u : 0u);  // below D / 3
             r = before ? r - part : r + part;
         }
     } else {
         // rest / 2^shift of a second, exact: in ticks, below 2^shift * D.
         multiply(t.rest, per_second, high, low);
-        const std::uint64_t part = t.shift == 0 ? 0 : shift_right(high, low, t.shift, half, rest) + (half ? 1u : 0u);
-        r = static_cast<std::uint64_t>(t.second) * per_second + part;
+        const std::uint64_t part = t.shift == 0 ? 0 : shift_right(high, low, t.shift, half, sticky) + (half ? 1u : 0u);
+        r = static_cast<std::uint64_t>(t.second_of_day) * per_second + part;
     }
     return scaled_within(t.day_number - 2440588, 86400 * per_second, r, below, above, negative, magnitude);
 }
@@ -202,9 +202,9 @@ inline double nearest(bool negative, std::uint64_t high, std::uint64_t low, std:
             ++length;
         }
         bool half = false;
-        bool below = false;
-        m = shift_right(qh, w, length - 53u, half, below);
-        if (half && (below || rem != 0 || (m & 1u) != 0)) {
+        bool sticky = false;
+        m = shift_right(qh, w, length - 53u, half, sticky);
+        if (half && (sticky || rem != 0 || (m & 1u) != 0)) {
             ++m;
         }
         exponent = static_cast<int>(length) - 53;

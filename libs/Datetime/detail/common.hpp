@@ -9,7 +9,6 @@
 #define DATETIME_DETAIL_EXCEPTIONS 1
 #define DATETIME_DETAIL_THROW(error) throw error
 #else
-#include <cstdio>
 #define DATETIME_DETAIL_EXCEPTIONS 0
 #define DATETIME_DETAIL_THROW(error) ::datetime_detail::abort_with(error)
 #endif
@@ -28,6 +27,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#if !DATETIME_DETAIL_EXCEPTIONS
+#include <cstdio>
+#endif
 
 namespace datetime_detail {
 

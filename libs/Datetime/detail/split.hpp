@@ -6,7 +6,6 @@
 #ifndef DATETIME_DETAIL_SPLIT_HPP
 #define DATETIME_DETAIL_SPLIT_HPP
 
-#include <Datetime/detail/common.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,11 +13,11 @@
 namespace datetime_detail {
 
 struct exact_time {
-    bool valid;               // false: NaN, an infinity or 2^52 days or more
-    std::int64_t day_number;  // of the civil day, |day_number| <= 2^52
-    std::int64_t second;      // whole seconds since its midnight, [0, 86399]
-    std::uint64_t rest;       // plus rest / 2^shift of a second, [0, 1)
-    unsigned shift;           // [0, 63]
+    bool valid;                  // false: NaN, an infinity or 2^52 days or more
+    std::int64_t day_number;     // of the civil day, |day_number| <= 2^52
+    std::int64_t second_of_day;  // whole seconds since its midnight, [0, 86399]
+    std::uint64_t rest;          // plus rest / 2^shift of a second, [0, 1)
+    unsigned shift;              // [0, 63]
 };
 
 // The day and time of day of a Julian date, with nothing rounded.
@@ -43,7 +42,7 @@ inline exact_time split_exact(double jd) {
         const std::uint64_t p = (fixed & 0xffffffffu) * 86400u;  // seconds since midnight in units of 2^-32, below 2^49
         result.valid = true;
         result.day_number = static_cast<std::int64_t>(fixed >> 32);
-        result.second = static_cast<std::int64_t>(p >> 32);
+        result.second_of_day = static_cast<std::int64_t>(p >> 32);
         result.rest = p & 0xffffffffu;
         result.shift = 32;
         return result;
@@ -86,7 +85,7 @@ inline exact_time split_exact(double jd) {
     }
     result.valid = true;
     result.day_number = day;
-    result.second = second;
+    result.second_of_day = second;
     result.rest = rest;
     result.shift = shift;
     return result;
@@ -98,7 +97,7 @@ inline bool rounds_up(const exact_time& t) { return 2 * t.rest >= 1ull << t.shif
 struct instant {
     bool valid;               // false: NaN, an infinity or 2^52 days or more
     std::int64_t day_number;  // of the civil day
-    int second;               // 0..86399 since its midnight
+    int second_of_day;        // 0..86399 since its midnight
 };
 
 // The civil day and the second of that day that a Julian date's exact value
@@ -108,10 +107,10 @@ inline instant split(double jd) {
     const exact_time t = split_exact(jd);
     // The half-second test is as often true as not: added as a number, not
     // branched on, since a mispredicted branch costs more than the split.
-    instant result = {t.valid, t.day_number, static_cast<int>(t.second) + static_cast<int>(rounds_up(t))};
-    if (result.second == 86400) {
+    instant result = {t.valid, t.day_number, static_cast<int>(t.second_of_day) + static_cast<int>(rounds_up(t))};
+    if (result.second_of_day == 86400) {
         ++result.day_number;
-        result.second = 0;
+        result.second_of_day = 0;
     }
     return result;
 }

@@ -119,7 +119,7 @@ const char* read_year(Source& in, int& year) {
         if (magnitude > 2147483648) {
             return "year does not fit an int";
         }
-        ++digits;
+        digits += digits < 5 ? 1 : 0;  // only 1 to 4 matter; a run of zeros may be longer than an int counts
         in.next();
     }
     const bool filled_sign = sign == '-' && digits == 3 && first != '0';                                   // -123
@@ -178,7 +178,7 @@ const char* read_fraction(Source& in, parsed& f) {
     std::uint64_t digits = 0;
     std::uint64_t scale = 1;
     int count = 0;
-    for (int c = in.peek(); is_digit(c); c = in.peek(), ++count) {
+    for (int c = in.peek(); is_digit(c); c = in.peek(), count += count < 18 ? 1 : 0) {
         if (count < 18) {
             digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
             scale *= 10;

@@ -41,8 +41,8 @@ inline void write_two_digits(char* out, std::uint32_t v) {
 // at least four digits (-0001) where the text form fills before the sign
 // (00-1).
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the separator has a default, the second none
-inline char* format(char* end, const civil& date, int second, char separator = ':') {
-    const std::uint32_t s = static_cast<std::uint32_t>(second);
+inline char* format(char* end, const civil& date, int second_of_day, char separator = ':') {
+    const std::uint32_t s = static_cast<std::uint32_t>(second_of_day);
     const std::uint32_t hours = s / 3600u;
     const std::uint32_t minutes_and_seconds = s - 3600u * hours;
     const std::uint32_t minutes = minutes_and_seconds / 60u;
@@ -134,11 +134,11 @@ inline char* put_number(char* p, std::int64_t value, bool is_int, int width, std
 // The text form for flags that are not plain, from first; returns its end.
 // 96 characters always suffice. Left adjustment acts as right, so that the
 // fill goes before the digits.
-inline char* format_with_flags(char* first, std::ios_base::fmtflags flags, const civil& date, int second) {
+inline char* format_with_flags(char* first, std::ios_base::fmtflags flags, const civil& date, int second_of_day) {
     const bool is_int = date.year >= -2147483647 - 1 && date.year <= 2147483647;
     char* p = put_number(first, date.year, is_int, 4, flags);
     const char separators[5] = {':', ':', 'T', ':', ':'};
-    const int numbers[5] = {date.month, date.day, second / 3600, second / 60 % 60, second % 60};
+    const int numbers[5] = {date.month, date.day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60};
     for (int i = 0; i < 5; ++i) {
         *p++ = separators[i];
         p = put_number(p, numbers[i], true, 2, flags);
@@ -151,14 +151,14 @@ inline char* format_with_flags(char* first, std::ios_base::fmtflags flags, const
 // buffer takes only a prefix of the text or throws (the exception going on
 // only as exceptions() asks). On a stream that is not good the write's
 // sentry writes nothing and sets what an insertion's would.
-inline std::ostream& write(std::ostream& os, const civil& date, int second) {
+inline std::ostream& write(std::ostream& os, const civil& date, int second_of_day) {
     char buffer[96];
     const char* begin = buffer;
     const char* end = buffer + sizeof buffer;
     if (digits_are_plain(os.flags())) {
-        begin = format(buffer + sizeof buffer, date, second);
+        begin = format(buffer + sizeof buffer, date, second_of_day);
     } else {
-        end = format_with_flags(buffer, os.flags(), date, second);
+        end = format_with_flags(buffer, os.flags(), date, second_of_day);
     }
     os.fill('0');
     os.width(0);
@@ -188,12 +188,12 @@ inline char* to_chars(char* first, const char* last, double jd, char separator) 
         if (last - first < 19) {
             return nullptr;
         }
-        format(first + 19, date, at.second, separator);
+        format(first + 19, date, at.second_of_day, separator);
         return first + 19;
     }
     char buffer[32];
     char* const end = buffer + sizeof buffer;
-    const char* const begin = format(end, date, at.second, separator);
+    const char* const begin = format(end, date, at.second_of_day, separator);
     const std::size_t n = static_cast<std::size_t>(end - begin);
     if (last - first < static_cast<std::ptrdiff_t>(n)) {
         return nullptr;
