@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -155,6 +156,165 @@ TEST(Read, EveryByteOfANineteenCharacterTextIsCheckedAsTheGeneralReaderChecksIt)
     }
 }
 
+// A space before the time, as logs write RFC 3339, and the ISO 8601 basic
+// form name the same instants as the extended form with a 'T', bit for bit,
+// through all three readers.
+TEST(Read, SpaceSeparatedAndBasicFormsAreTheValuesTheyName) {
+    struct Row {
+        const char* text;
+        const char* same;  // the extended form of the same fields
+    };
+    const Row rows[] = {
+        {"2024-10-10 12:57:34", "2024-10-10T12:57:34"},
+        {"2024:10:10 12:57:34", "2024:10:10T12:57:34"},
+        {"2024-10-10 12:57:34Z", "2024-10-10T12:57:34Z"},
+        {"2024-10-10 14:57:34.25+02:00", "2024-10-10T14:57:34.25+02:00"},
+        {"-0001-01-01 00:00:00", "-0001-01-01T00:00:00"},
+        {"10000-01-01 23:59:59", "10000-01-01T23:59:59"},
+        {"20241010", "2024-10-10"},
+        {"00000229", "0000-02-29"},
+        {"99991231T235959", "9999-12-31T23:59:59"},
+        {"20241010T125734", "2024-10-10T12:57:34"},
+        {"20241010t125734z", "2024-10-10T12:57:34Z"},
+        {"20241010T145734+0200", "2024-10-10T14:57:34+02:00"},
+        {"20241010T102734-0230", "2024-10-10T10:27:34-02:30"},
+        {"20241010T145734.25+0200", "2024-10-10T14:57:34.25+02:00"},
+        {"20241231T233000.999999-0100", "2024-12-31T23:30:00.999999-01:00"},
+        {"20241010 125734Z", "2024-10-10T12:57:34Z"},
+        // Eight digits and the year's separator are a long year.
+        {"20241010-01-01", "20241010-01-01T12:00:00"},
+        {"20241010:01:01 12:00:00", "20241010:01:01T12:00:00"},
+    };
+    for (const Row& row : rows) {
+        const std::string t = row.text;
+        const std::uint64_t expected = bits_of(stored(Datetime(std::string(row.same))));
+        EXPECT_EQ(bits_of(stored(Datetime(t))), expected) << t;
+        EXPECT_EQ(differs_from_the_general_reader(t), "") << t;
+    }
+    EXPECT_EQ(bits_of(stored(Datetime(std::string("20241010T125734Z")))),
+              bits_of(stored(Datetime(2024, 10, 10, 12, 57, 34))));
+    EXPECT_EQ(bits_of(stored(Datetime(std::string("20241010")))), bits_of(stored(Datetime(2024, 10, 10))));
+}
+
+// Without a fraction both forms are the six-field value bit for bit: every
+// second of a day and every month of the years 0000 to 9999, the texts made
+// by snprintf.
+TEST(Read, SpaceSeparatedAndBasicFormsAreTheSixFieldValueBitForBit) {
+    const auto differs = [](int y, int mo, int d, int h, int mi, int s) -> std::string {
+        const std::uint64_t expected = bits_of(stored(Datetime(y, mo, d, h, mi, s)));
+        char texts[3][80];
+        std::snprintf(texts[0], sizeof texts[0], "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+        std::snprintf(texts[1], sizeof texts[1], "%04d%02d%02dT%02d%02d%02d", y, mo, d, h, mi, s);
+        std::snprintf(texts[2], sizeof texts[2], "%04d%02d%02dT%02d%02d%02dZ", y, mo, d, h, mi, s);
+        for (const char* t : texts) {
+            Datetime read = holding(-7.0);
+            const char* const end = from_chars(t, t + std::strlen(t), read);
+            if (bits_of(stored(Datetime(std::string(t)))) != expected || end != t + std::strlen(t) ||
+                bits_of(stored(read)) != expected) {
+                return std::string(t);
+            }
+        }
+        return std::string();
+    };
+    for (int s = 0; s < 86400; ++s) {
+        ASSERT_EQ(differs(2024, 10, 10, s / 3600, s / 60 % 60, s % 60), "");
+    }
+    for (int y = 0; y <= 9999; ++y) {
+        for (int mo = 1; mo <= 12; ++mo) {
+            ASSERT_EQ(differs(y, mo, 1 + (y + mo) % 28, y * 7 % 24, (y * 13 + mo) % 60, (y * 17 + mo * 3) % 60), "");
+        }
+    }
+}
+
+// A space followed by a digit starts a time, which must then be complete: the
+// string constructor says what is missing, from_chars gives nullptr and
+// operator>> sets failbit, each leaving its target alone. A space followed by
+// anything else ends the value after the date.
+TEST(Read, ASpaceBeforeADigitStartsATimeThatMustBeComplete) {
+    struct Row {
+        const char* text;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"2024-10-10 12:57", "expected ':' after the minutes"},
+        {"2024-10-10 1", "hours must be two digits"},
+        {"2024-10-10 2024-10-11", "expected ':' after the hours"},
+        {"2024-10-10 12:57:34.", "fraction of a second needs a digit after the '.'"},
+        {"2024-10-10 12:57:34+02", "offset must be +HH:MM or -HH:MM"},
+        {"20241010T", "hours must be two digits"},
+        {"20241010T1257", "seconds must be two digits"},
+        {"20241010T12:57:34", "minutes must be two digits"},
+        {"20241010 1257", "seconds must be two digits"},
+        {"20241010T125734+02", "offset must be +HHMM or -HHMM"},
+        {"20241010T125734+02:00", "offset must be +HHMM or -HHMM"},
+        {"20241010T125734.", "fraction of a second needs a digit after the '.'"},
+    };
+    for (const Row& row : rows) {
+        const std::string t = row.text;
+        try {
+            const Datetime value(t);
+            ADD_FAILURE() << t << " accepted as " << text(value);
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "Datetime: \"" + t + "\": " + row.why) << t;
+        }
+        Datetime value = holding(-7.0);
+        EXPECT_EQ(from_chars(t.data(), t.data() + t.size(), value), nullptr) << t;
+        EXPECT_EQ(bits_of(stored(value)), bits_of(-7.0)) << t;
+        std::istringstream in(t);
+        in >> value;
+        EXPECT_TRUE(in.fail()) << t;
+        EXPECT_FALSE(in.bad()) << t;
+        EXPECT_EQ(bits_of(stored(value)), bits_of(-7.0)) << t;
+    }
+    // Not followed by a digit, the space stays after the value in all three.
+    for (const std::string t : {"2024-10-10 x", "2024-10-10 ", "2024-10-10  12:57:34", "20241010 x", "20241010 "}) {
+        const std::size_t date = t.find(' ');
+        Datetime value = holding(-7.0);
+        EXPECT_EQ(from_chars(t.data(), t.data() + t.size(), value), t.data() + date) << t;
+        EXPECT_EQ(bits_of(stored(value)), bits_of(stored(Datetime(t.substr(0, date))))) << t;
+        EXPECT_EQ(differs_from_the_general_reader(t), "") << t;
+        try {
+            const Datetime whole(t);
+            ADD_FAILURE() << t << " accepted as " << text(whole);
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "Datetime: \"" + t + "\": expected 'T' or the end after the day") << t;
+        }
+        std::istringstream in(t);
+        value = holding(-7.0);
+        in >> value;
+        EXPECT_FALSE(in.fail()) << t;
+        EXPECT_EQ(bits_of(stored(value)), bits_of(stored(Datetime(t.substr(0, date))))) << t;
+        EXPECT_FALSE(in.eof()) << t;
+        EXPECT_EQ(in.rdbuf()->sgetc(), ' ') << t;
+    }
+}
+
+// Dates in a stream separated by one space would be a date and a time: the
+// second date is not a time, so the read fails; any other separator reads
+// both.
+TEST(Read, StreamsOfDatesNeedASeparatorOtherThanOneSpace) {
+    std::istringstream spaced("2024-10-10 2024-10-11");
+    Datetime a = holding(-7.0);
+    spaced >> a;
+    EXPECT_TRUE(spaced.fail());
+    EXPECT_EQ(bits_of(stored(a)), bits_of(-7.0));
+
+    for (const char* two : {"2024-10-10,2024-10-11", "2024-10-10  2024-10-11", "2024-10-10\n2024-10-11",
+                            "20241010,20241011", "2024-10-10 12:00:00 2024-10-11 12:57:34Z"}) {
+        std::istringstream in(two);
+        Datetime first = holding(-7.0);
+        Datetime second = holding(-7.0);
+        in >> first;
+        if (in.peek() == ',') {
+            in.get();
+        }
+        in >> second;
+        EXPECT_FALSE(in.fail()) << two;
+        EXPECT_EQ(text(first), "2024:10:10T12:00:00") << two;
+        EXPECT_EQ(text(second).substr(0, 10), "2024:10:11") << two;
+    }
+}
+
 // A fraction is kept as far as the double holds it: the milliseconds come
 // back through to_time_point for every year from 0 to 9999.
 TEST(Read, KeepsTheFractionOfASecond) {
@@ -207,7 +367,9 @@ TEST(Read, FromCharsTakesOneValueAndSaysWhereItEnds) {
     const Row rows[] = {
         {"2024-10-10T12:57:34Z,next", 20},
         {"2024-10-10T12:57:34.25 rest", 22},
-        {"2024-10-10 12:57:34", 10},
+        {"2024-10-10 12:57:34", 19},
+        {"2024-10-10 x", 10},
+        {"20241010T125734Z,next", 16},
         {"2024:10:10T12:57:34+02:00x", 25},
         {"2024-10-10T12:57:34", 19},
         {"2024-10-10T", 0},

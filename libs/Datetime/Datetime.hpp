@@ -142,8 +142,9 @@ public:
     }
 
     // Reads the whole text: "YYYY:MM:DDTHH:MM:SS" as operator<< writes it,
-    // the ISO 8601 extended form "YYYY-MM-DDTHH:MM:SS", RFC 3339 (a fraction
-    // of a second, Z or an offset, a lower-case t), and the text a default
+    // the ISO 8601 extended form "YYYY-MM-DDTHH:MM:SS" and basic form
+    // "YYYYMMDDTHHMMSS", RFC 3339 (a fraction of a second, Z or an offset, a
+    // lower-case t, or one space before the time), and the text a default
     // stream writes for years -999 to -1 ("00-1:01:01T12:00:00"); a date
     // alone means noon. Throws std::invalid_argument, quoting the text (its
     // first 64 bytes) and saying what is wrong, for any other text, a date

@@ -42,6 +42,14 @@ public:
     void next() { ++p_; }
     const char* position() const { return p_; }
     bool at_end() const { return p_ == last_; }
+    // Takes a space only where a digit follows it.
+    bool take_space_before_digit() {
+        if (last_ - p_ < 2 || *p_ != ' ' || !is_digit(static_cast<unsigned char>(p_[1]))) {
+            return false;
+        }
+        ++p_;
+        return true;
+    }
 
 private:
     const char* p_;
@@ -63,6 +71,24 @@ public:
     }
     void next() { buffer_.sbumpc(); }
     bool reached_end() const { return reached_end_; }
+    // Takes a space only where a digit follows it: the buffer shows one
+    // character at a time, so the space is taken to see the next and put
+    // back where that is no digit (a buffer that cannot put back loses it).
+    // The end of the input after the space is not the end of the value,
+    // which ends before the space.
+    bool take_space_before_digit() {
+        typedef std::char_traits<char> traits;
+        if (peek() != ' ') {
+            return false;
+        }
+        buffer_.sbumpc();
+        const traits::int_type c = buffer_.sgetc();
+        if (!traits::eq_int_type(c, traits::eof()) && is_digit(static_cast<unsigned char>(traits::to_char_type(c)))) {
+            return true;
+        }
+        buffer_.sputbackc(' ');
+        return false;
+    }
 
 private:
     std::streambuf& buffer_;
@@ -105,8 +131,11 @@ bool read_two_digits(Source& in, int& value) {
 // A year: an optional sign and at least four digits, within the range of
 // int; or, for -999 to -1, the four characters a default stream writes
 // with the fill before the sign (00-1, 0-44, -123), followed by ':'.
+// eight_digits tells read() that the year was exactly eight digits without
+// a sign, which is a basic-form date YYYYMMDD unless the year's separator
+// follows: 20241010 is 10 October 2024, 20241010-01-01 the year 20241010.
 template <class Source>
-const char* read_year(Source& in, int& year) {
+const char* read_year(Source& in, int& year, bool& eight_digits) {
     const int sign = in.peek();
     if (sign == '-' || sign == '+') {
         in.next();
@@ -119,9 +148,10 @@ const char* read_year(Source& in, int& year) {
         if (magnitude > 2147483648) {
             return "year does not fit an int";
         }
-        digits += digits < 5 ? 1 : 0;  // only 1 to 4 matter; a run of zeros may be longer than an int counts
+        digits += digits < 9 ? 1 : 0;  // only 1 to 8 matter; a run of zeros may be longer than an int counts
         in.next();
     }
+    eight_digits = digits == 8 && sign != '-' && sign != '+';
     const bool filled_sign = sign == '-' && digits == 3 && first != '0';                                   // -123
     const bool filled_zeros = sign != '-' && sign != '+' && digits >= 1 && digits <= 2 && magnitude == 0;  // 00-1
     if (filled_zeros && take(in, '-')) {
@@ -149,19 +179,19 @@ const char* read_year(Source& in, int& year) {
     return nullptr;
 }
 
-// HH:MM:SS after the 'T'.
+// HH:MM:SS after the 'T', or HHMMSS in the basic form.
 template <class Source>
-const char* read_time(Source& in, parsed& f) {
+const char* read_time(Source& in, parsed& f, bool basic) {
     if (!read_two_digits(in, f.hour)) {
         return "hours must be two digits";
     }
-    if (!take(in, ':')) {
+    if (!basic && !take(in, ':')) {
         return "expected ':' after the hours";
     }
     if (!read_two_digits(in, f.minute)) {
         return "minutes must be two digits";
     }
-    if (!take(in, ':')) {
+    if (!basic && !take(in, ':')) {
         return "expected ':' after the minutes";
     }
     if (!read_two_digits(in, f.second)) {
@@ -192,13 +222,13 @@ const char* read_fraction(Source& in, parsed& f) {
     return nullptr;
 }
 
-// HH:MM after the sign of an offset.
+// HH:MM after the sign of an offset, or HHMM in the basic form.
 template <class Source>
-const char* read_offset(Source& in, parsed& f, bool negative) {
+const char* read_offset(Source& in, parsed& f, bool negative, bool basic) {
     int hours = 0;
     int minutes = 0;
-    if (!read_two_digits(in, hours) || !take(in, ':') || !read_two_digits(in, minutes)) {
-        return "offset must be +HH:MM or -HH:MM";
+    if (!read_two_digits(in, hours) || (!basic && !take(in, ':')) || !read_two_digits(in, minutes)) {
+        return basic ? "offset must be +HHMM or -HHMM" : "offset must be +HH:MM or -HH:MM";
     }
     if (hours > 23 || minutes > 59) {
         return "offset must be within 23:59 of the zero meridian";
@@ -207,36 +237,48 @@ const char* read_offset(Source& in, parsed& f, bool negative) {
     return nullptr;
 }
 
-// Reads [+-]YYYY:MM:DD or [+-]YYYY-MM-DD, then optionally T (or t) and
-// HH:MM:SS, a fraction of a second of any length and Z, z or an offset
-// +HH:MM or -HH:MM; returns the reason where the text is not that. A tail
-// once started must be complete. The fields are checked by check().
+// Reads [+-]YYYY:MM:DD or [+-]YYYY-MM-DD, then optionally T, t or one space
+// and HH:MM:SS, a fraction of a second of any length and Z, z or an offset
+// +HH:MM or -HH:MM; or the ISO 8601 basic form YYYYMMDD, then optionally
+// HHMMSS, a fraction and Z, z or +HHMM or -HHMM after the same separators.
+// A space starts the time only where a digit follows it, so that a date
+// followed by a space and a word reads as before. Returns
+// the reason where the text is not that. A tail once started must be
+// complete. The fields are checked by check().
 template <class Source>
 const char* read(Source& in, parsed& f) {
     const parsed start = {0, 0, 0, 12, 0, 0, false, 0.0, false, 0};
     f = start;
-    if (const char* why = read_year(in, f.year)) {
+    bool basic = false;
+    if (const char* why = read_year(in, f.year, basic)) {
         return why;
     }
     const int separator = in.peek();
-    if (separator != ':' && separator != '-') {
-        return "expected ':' or '-' after the year";
+    basic = basic && separator != ':' && separator != '-';
+    if (basic) {
+        f.day = f.year % 100;
+        f.month = f.year / 100 % 100;
+        f.year /= 10000;
+    } else {
+        if (separator != ':' && separator != '-') {
+            return "expected ':' or '-' after the year";
+        }
+        in.next();
+        if (!read_two_digits(in, f.month)) {
+            return "month must be two digits";
+        }
+        if (!take(in, static_cast<char>(separator))) {
+            return "expected the year's separator after the month";
+        }
+        if (!read_two_digits(in, f.day)) {
+            return "day must be two digits";
+        }
     }
-    in.next();
-    if (!read_two_digits(in, f.month)) {
-        return "month must be two digits";
-    }
-    if (!take(in, static_cast<char>(separator))) {
-        return "expected the year's separator after the month";
-    }
-    if (!read_two_digits(in, f.day)) {
-        return "day must be two digits";
-    }
-    if (!take(in, 'T') && !take(in, 't')) {
+    if (!take(in, 'T') && !take(in, 't') && !in.take_space_before_digit()) {
         return nullptr;
     }
     f.has_time = true;
-    if (const char* why = read_time(in, f)) {
+    if (const char* why = read_time(in, f, basic)) {
         return why;
     }
     if (take(in, '.')) {
@@ -254,7 +296,7 @@ const char* read(Source& in, parsed& f) {
     }
     in.next();
     f.has_zone = true;
-    return read_offset(in, f, sign == '-');
+    return read_offset(in, f, sign == '-', basic);
 }
 
 // The reason the fields read are not an instant, or nullptr.
