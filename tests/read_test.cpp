@@ -65,20 +65,27 @@ TEST(Read, EveryFormIsTheValueItNames) {
     }
 }
 
-// Without a fraction the 19-character texts, which take a path of their own,
-// are the six-field value bit for bit: every second of a day and every month
-// of the years 0000 to 9999, with both separators, through the string and
-// char array constructors and from_chars. The texts are made by snprintf.
-TEST(Read, NineteenCharacterTextsAreTheSixFieldValueBitForBit) {
+// Without a fraction every form is the six-field value bit for bit: every
+// second of a day and every month of the years 0000 to 9999, in the
+// 19-character forms with both separators (which take a path of their own),
+// with a space before the time, and in the basic form with and without Z,
+// through the string and char array constructors and from_chars. The texts
+// are made by snprintf.
+TEST(Read, TextsWithoutAFractionAreTheSixFieldValueBitForBit) {
     const auto differs = [](int y, int mo, int d, int h, int mi, int s) -> std::string {
         const std::uint64_t expected = bits_of(stored(Datetime(y, mo, d, h, mi, s)));
-        for (const char separator : {':', '-'}) {
-            char t[80];
-            std::snprintf(t, sizeof t, "%04d%c%02d%c%02dT%02d:%02d:%02d", y, separator, mo, separator, d, h, mi, s);
+        char texts[5][80];
+        std::snprintf(texts[0], sizeof texts[0], "%04d:%02d:%02dT%02d:%02d:%02d", y, mo, d, h, mi, s);
+        std::snprintf(texts[1], sizeof texts[1], "%04d-%02d-%02dT%02d:%02d:%02d", y, mo, d, h, mi, s);
+        std::snprintf(texts[2], sizeof texts[2], "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+        std::snprintf(texts[3], sizeof texts[3], "%04d%02d%02dT%02d%02d%02d", y, mo, d, h, mi, s);
+        std::snprintf(texts[4], sizeof texts[4], "%04d%02d%02dT%02d%02d%02dZ", y, mo, d, h, mi, s);
+        for (const auto& t : texts) {
+            const std::size_t n = std::strlen(t);
             Datetime read = holding(-7.0);
-            const char* const end = from_chars(t, t + 19, read);
+            const char* const end = from_chars(t, t + n, read);
             if (bits_of(stored(Datetime(std::string(t)))) != expected || bits_of(stored(Datetime(t))) != expected ||
-                end != t + 19 || bits_of(stored(read)) != expected) {
+                end != t + n || bits_of(stored(read)) != expected) {
                 return std::string(t);
             }
         }
@@ -194,36 +201,6 @@ TEST(Read, SpaceSeparatedAndBasicFormsAreTheValuesTheyName) {
     EXPECT_EQ(bits_of(stored(Datetime(std::string("20241010T125734Z")))),
               bits_of(stored(Datetime(2024, 10, 10, 12, 57, 34))));
     EXPECT_EQ(bits_of(stored(Datetime(std::string("20241010")))), bits_of(stored(Datetime(2024, 10, 10))));
-}
-
-// Without a fraction both forms are the six-field value bit for bit: every
-// second of a day and every month of the years 0000 to 9999, the texts made
-// by snprintf.
-TEST(Read, SpaceSeparatedAndBasicFormsAreTheSixFieldValueBitForBit) {
-    const auto differs = [](int y, int mo, int d, int h, int mi, int s) -> std::string {
-        const std::uint64_t expected = bits_of(stored(Datetime(y, mo, d, h, mi, s)));
-        char texts[3][80];
-        std::snprintf(texts[0], sizeof texts[0], "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-        std::snprintf(texts[1], sizeof texts[1], "%04d%02d%02dT%02d%02d%02d", y, mo, d, h, mi, s);
-        std::snprintf(texts[2], sizeof texts[2], "%04d%02d%02dT%02d%02d%02dZ", y, mo, d, h, mi, s);
-        for (const char* t : texts) {
-            Datetime read = holding(-7.0);
-            const char* const end = from_chars(t, t + std::strlen(t), read);
-            if (bits_of(stored(Datetime(std::string(t)))) != expected || end != t + std::strlen(t) ||
-                bits_of(stored(read)) != expected) {
-                return std::string(t);
-            }
-        }
-        return std::string();
-    };
-    for (int s = 0; s < 86400; ++s) {
-        ASSERT_EQ(differs(2024, 10, 10, s / 3600, s / 60 % 60, s % 60), "");
-    }
-    for (int y = 0; y <= 9999; ++y) {
-        for (int mo = 1; mo <= 12; ++mo) {
-            ASSERT_EQ(differs(y, mo, 1 + (y + mo) % 28, y * 7 % 24, (y * 13 + mo) % 60, (y * 17 + mo * 3) % 60), "");
-        }
-    }
 }
 
 // A space followed by a digit starts a time, which must then be complete: the
