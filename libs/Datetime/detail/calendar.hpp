@@ -160,6 +160,7 @@ const std::int64_t max_month_shift = std::int64_t(1) << 50;
 // number in `moved`; false where that is 2^52 or more in magnitude. Shifts
 // beyond max_month_shift and years of 2^44 or more, far past it, are turned
 // away before they are worked out, so nothing overflows.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a day number, then the months to move it by
 inline bool add_months(std::int64_t n, std::int64_t months, std::int64_t& moved) {
     if (months > max_month_shift || months < -max_month_shift) {
         return false;

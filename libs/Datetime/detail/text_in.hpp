@@ -135,6 +135,7 @@ bool read_two_digits(Source& in, int& value) {
 // a sign, which is a basic-form date YYYYMMDD unless the year's separator
 // follows: 20241010 is 10 October 2024, 20241010-01-01 the year 20241010.
 template <class Source>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the year read, then what it was written as
 const char* read_year(Source& in, int& year, bool& eight_digits) {
     const int sign = in.peek();
     if (sign == '-' || sign == '+') {
