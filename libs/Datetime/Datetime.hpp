@@ -230,6 +230,46 @@ public:
         return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
     }
 
+    // The forms of text with a fraction of a second: text is
+    // YYYY:MM:DDTHH:MM:SS as operator<< writes it, iso YYYY-MM-DDTHH:MM:SS
+    // and rfc3339 the iso form followed by Z.
+    enum class form { text, iso, rfc3339 };
+
+    // As a count of fraction digits: the fewest that read back.
+    static constexpr int shortest = -1;
+
+    // Writes the value in form f with fraction_digits digits after the
+    // second: 0 to 9 give the exact value of the double rounded half up at
+    // that digit, carrying into the second, the day and the year
+    // (23:59:59.9996 at 3 digits is 00:00:00.000 of the next day), and 0
+    // writes no '.'. Datetime::shortest gives the fewest digits whose text
+    // reads back as the same double, bit for bit (-0.0 as 0.0), for every
+    // value whose year fits an int: of the two texts of that many digits
+    // either side of the value, the one rounded half up where it reads
+    // back, else the other. A whole second may need a ".0" there, since a
+    // text without a fraction reads as the six-field value. Returns one past
+    // the text, or nullptr, having written nothing, where it does not fit,
+    // the value has no calendar date or the count is another. The longest
+    // text of a year that fits an int is 341 characters (319 digits, near
+    // Julian date 0); 32 + fraction_digits always suffice for 0 to 9.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the value, then how it is written
+    friend char* to_chars(char* first, char* last, const Datetime& value, form f, int fraction_digits) noexcept {
+        return datetime_detail::to_chars(first, last, value.julian_days, f == form::text ? ':' : '-',
+                                         f == form::rfc3339, fraction_digits);
+    }
+
+    // The same as a string; empty for a value that has no calendar date.
+    // Throws std::invalid_argument for a count other than 0 to 9 or
+    // Datetime::shortest.
+    friend std::string to_string(const Datetime& value, form f, int fraction_digits) {
+        if (fraction_digits < shortest || fraction_digits > 9) {
+            DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the fraction digits must be 0 to 9 or shortest"));
+        }
+        char buffer[1120];  // the longest text of any double: a 15-character year and 1070 digits
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, f, fraction_digits);
+        return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
+    }
+
     // The fields that operator<< prints, from the same rounding and carry.
     struct Fields {
         long long year;                        // cppcheck-suppress unusedStructMember

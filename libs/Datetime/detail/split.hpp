@@ -91,6 +91,43 @@ inline exact_time split_exact(double jd) {
     return result;
 }
 
+// The same with the whole part of a second kept for every double, tiny
+// ones too, for writing fraction digits: the part of a second is
+// numerator / 2^bits, or 1 - numerator / 2^bits where `complement`.
+struct fine_time {
+    bool valid;
+    std::int64_t day_number;
+    std::int64_t second_of_day;  // [0, 86399]
+    std::uint64_t numerator;     // below 2^bits and 2^63
+    unsigned bits;               // [0, 1067]
+    bool complement;
+};
+
+// split_exact's day and second, and its rest, except below 2^-18 days in
+// magnitude (a biased exponent below 1005), where split_exact drops the
+// part of a second: there |jd| = m / 2^n with n in [71, 1074], the seconds
+// from noon are m * 675 / 2^(n - 7), below a third, and m * 675 < 2^63.
+inline fine_time split_fine(double jd) {
+    const exact_time t = split_exact(jd);
+    fine_time result = {t.valid, t.day_number, t.second_of_day, t.rest, t.shift, false};
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &jd, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    if (biased >= 1005u) {
+        return result;
+    }
+    const std::uint64_t m = (bits & 0xfffffffffffffu) | (biased != 0 ? 1ull << 52 : 0u);
+    result.numerator = m * 675u;
+    result.bits = (biased != 0 ? 1075u - biased : 1074u) - 7u;
+    result.day_number = 0;
+    result.second_of_day = 43200;
+    if ((bits >> 63) != 0 && m != 0) {  // noon less a part of a second
+        result.second_of_day = 43199;
+        result.complement = true;
+    }
+    return result;
+}
+
 // True when the part of a second is a half or more: a half rounds up.
 inline bool rounds_up(const exact_time& t) { return 2 * t.rest >= 1ull << t.shift; }
 

@@ -7,6 +7,7 @@
 #include <Datetime/detail/calendar.hpp>
 #include <Datetime/detail/common.hpp>
 #include <Datetime/detail/split.hpp>
+#include <Datetime/detail/wide.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -200,6 +201,228 @@ inline char* to_chars(char* first, const char* last, double jd, char separator) 
     }
     std::memcpy(first, begin, n);
     return first + n;
+}
+
+// ---- Fractions of a second
+//
+// A part of a second p / 2^bits has exactly `bits` decimal places, so its
+// digits come exactly from multiplying by ten and taking what passes 2^bits;
+// what is left decides the rounding. Number is narrow where every product
+// stays below 2^64 and wide otherwise.
+
+// A part of a second as a Number: numerator / 2^bits, or its complement.
+template <class Number>
+Number part_of_second(const fine_time& t) {
+    Number r(t.numerator);
+    return t.complement ? difference(Number::power_of_two(t.bits), r) : r;
+}
+
+// The text of the instant: date, time and the fraction digits
+// [digits, digits + count) after a '.', where count > 0, then 'Z' where
+// zone_z; the second_of_day 86400 of a day that ends in a leap second
+// prints as 23:59:60. nullptr where it does not fit [first, last), having
+// written nothing.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then form
+inline char* write_instant(char* first, const char* last, std::int64_t day_number, std::int64_t second_of_day,
+                           char separator, bool zone_z, const char* digits, std::size_t count) {
+    char head[32];
+    char* const end = head + sizeof head;
+    const civil date = civil_from_days(day_number);
+    const char* const begin =
+        format(end, date, static_cast<int>(second_of_day < 86400 ? second_of_day : 86399), separator);
+    if (second_of_day == 86400) {
+        end[-2] = '6';
+        end[-1] = '0';
+    }
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    const std::size_t total = n + (count > 0 ? count + 1 : 0) + (zone_z ? 1 : 0);
+    if (static_cast<std::size_t>(last - first) < total) {
+        return nullptr;
+    }
+    std::memcpy(first, begin, n);
+    char* p = first + n;
+    if (count > 0) {
+        *p++ = '.';
+        std::memcpy(p, digits, count);
+        p += count;
+    }
+    if (zone_z) {
+        *p++ = 'Z';
+    }
+    return p;
+}
+
+// Adds a second carried by a fraction's rounding, and the day it carries
+// into, in a day of day_seconds seconds (86401 for one that ends in a leap
+// second).
+inline void carry_second(std::int64_t& day_number, std::int64_t& second_of_day, std::int64_t day_seconds) {
+    if (++second_of_day >= day_seconds) {
+        second_of_day -= day_seconds;
+        ++day_number;
+    }
+}
+
+// The instant t rounded half up at `count` fraction digits, 0 to 9, the
+// carry going into the second, the day and the year: p * 10^count stays
+// below 2^(bits + 30), which Number holds.
+template <class Number>
+char* write_rounded(char* first, const char* last, fine_time t, char separator, bool zone_z, unsigned count,
+                    std::int64_t day_seconds) {
+    static const std::uint32_t powers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    Number r = part_of_second<Number>(t);
+    r.multiply(powers[count]);
+    std::uint32_t value = r.take_above(t.bits);
+    if (t.bits > 0 && r.bit(t.bits - 1)) {
+        ++value;
+    }
+    if (value == powers[count]) {
+        value = 0;
+        carry_second(t.day_number, t.second_of_day, day_seconds);
+    }
+    char digits[9];
+    for (unsigned i = count; i-- > 0; value /= 10) {
+        digits[i] = static_cast<char>('0' + value % 10);
+    }
+    return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
+}
+
+// Whether the text of a whole second (day, second), without a fraction,
+// reads back as the double of `bits`: such text is the six-field value.
+inline bool whole_second_reads_back(std::int64_t day_number, std::int64_t second_of_day, std::uint64_t bits) {
+    if (second_of_day == 86400) {
+        ++day_number;
+        second_of_day = 0;
+    }
+    const int s = static_cast<int>(second_of_day);
+    const double v = static_cast<double>(day_number) + time_of_day(s / 3600, s / 60 % 60, s % 60);
+    std::uint64_t back = 0;
+    std::memcpy(&back, &v, sizeof back);
+    return back == bits;
+}
+
+// The fewest fraction digits whose text reads back as the double of
+// `bits` (-0.0 taken as 0.0): of the two texts of that many digits either
+// side of the value, the one rounded half up where it reads back, else the
+// other. Without digits the text reads back where its six-field value is
+// the double. With digits it reads back where it lies within half an ulp
+// of the value, the ends included where the significand is even (ties go
+// to even), since the reader gives the nearest double.
+//
+// In units of 2^-(bits + 3) s the value's part of a second is 8p, below
+// 2^(bits + 3), and half an ulp of 2^e days is 675 * 2^(e + 6) s, that is
+// 675 * 2^(e + bits + 9) units, an integer since e + bits + 9 >= 2 for
+// every double (split_exact's shift is n - 7 with e = -n, or 0 for n <= 7).
+// Toward zero from a power of two the ulp below is half as wide. After
+// each digit both the value and the half ulps are ten times larger: the
+// text that stops at the lower digits lies 8p' units (what is left) below
+// the value, the one above (2^(bits + 3) - 8p') above it. Once half an ulp
+// is 2^(bits + 3) units both lie within, so the loop ends by then, at
+// most bits + 3 digits: while it runs every number stays below
+// 2^(bits + 7), which Number holds.
+template <class Number>
+char* write_shortest(char* first, const char* last, fine_time t, char separator, bool zone_z, std::uint64_t bits,
+                     unsigned ulp_exponent) {
+    Number r = part_of_second<Number>(t);
+    const bool exact = r.is_zero();
+    const bool up = !exact && r.bit(t.bits - 1);
+    if (whole_second_reads_back(t.day_number, t.second_of_day + (up ? 1 : 0), bits)) {
+        if (up) {
+            carry_second(t.day_number, t.second_of_day, 86400);
+        }
+        return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
+    }
+    if (!exact && whole_second_reads_back(t.day_number, t.second_of_day + (up ? 0 : 1), bits)) {
+        if (!up) {
+            carry_second(t.day_number, t.second_of_day, 86400);
+        }
+        return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
+    }
+    const unsigned units = t.bits + 3u;
+    r.shift_left(3);
+    const Number one = Number::power_of_two(units);
+    const bool power_of_two = (bits & 0xfffffffffffffu) == 0 && (bits >> 52 & 0x7ffu) > 1u;
+    const bool negative = (bits >> 63) != 0;
+    Number below(675);
+    below.shift_left(ulp_exponent - (power_of_two && !negative ? 1u : 0u));
+    Number above(675);
+    above.shift_left(ulp_exponent - (power_of_two && negative ? 1u : 0u));
+    const bool closed = (bits & 1u) == 0;
+    char digits[Number::max_digits];
+    for (unsigned count = 1; count <= Number::max_digits; ++count) {
+        r.multiply(10);
+        digits[count - 1] = static_cast<char>('0' + r.take_above(units));
+        below.multiply(10);
+        above.multiply(10);
+        if (r.is_zero()) {
+            return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
+        }
+        const int low = compare(r, below);
+        const int high = compare(difference(one, r), above);
+        const bool low_reads_back = low < 0 || (closed && low == 0);
+        const bool high_reads_back = high < 0 || (closed && high == 0);
+        if (high_reads_back && (r.bit(units - 1) || !low_reads_back)) {
+            unsigned i = count;
+            while (i > 0 && digits[i - 1] == '9') {
+                digits[--i] = '0';
+            }
+            if (i == 0) {
+                carry_second(t.day_number, t.second_of_day, 86400);
+            } else {
+                ++digits[i - 1];
+            }
+            return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
+        }
+        if (low_reads_back) {
+            return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
+        }
+    }
+    return nullptr;  // not reached: see the bound above
+}
+
+// The text of a Julian date with `fraction_digits` digits, 0 to 9, or the
+// shortest that reads back (-1); nullptr, having written nothing, where it
+// does not fit, the value has no calendar date or the count is another.
+// Most values since 1842 (2^20 to 2^30 days) have a part of a second of 32
+// bits, which one 64-bit word holds through every step; others take as
+// many limbs as they need.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then form
+inline char* to_chars(char* first, const char* last, double jd, char separator, bool zone_z, int fraction_digits) {
+    if (fraction_digits < -1 || fraction_digits > 9) {
+        return nullptr;
+    }
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &jd, sizeof bits);
+    if (bits == 1ull << 63) {
+        bits = 0;  // -0.0 reads back as 0.0
+    }
+    const fine_time t = split_fine(jd);
+    if (!t.valid) {
+        return nullptr;
+    }
+    if (fraction_digits >= 0) {
+        const unsigned count = static_cast<unsigned>(fraction_digits);
+        return t.bits <= 34u ? write_rounded<narrow>(first, last, t, separator, zone_z, count, 86400)
+                             : write_rounded<wide>(first, last, t, separator, zone_z, count, 86400);
+    }
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    const unsigned ulp_exponent = (biased != 0 ? biased : 1u) + t.bits + 9u - 1075u;  // e + bits + 9, at least 2
+    return t.bits <= 57u ? write_shortest<narrow>(first, last, t, separator, zone_z, bits, ulp_exponent)
+                         : write_shortest<wide>(first, last, t, separator, zone_z, bits, ulp_exponent);
+}
+
+// The text of an exact instant with `fraction_digits`, 0 to 9, in a day of
+// day_seconds seconds: 86401 for one that ends in a leap second, whose
+// second 86400 prints as 23:59:60.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as to_chars
+inline char* write_exact(char* first, const char* last, const exact_time& t, char separator, bool zone_z,
+                         int fraction_digits, std::int64_t day_seconds) {
+    if (!t.valid || fraction_digits < 0 || fraction_digits > 9) {
+        return nullptr;
+    }
+    const fine_time fine = {t.valid, t.day_number, t.second_of_day, t.rest, t.shift, false};
+    const unsigned count = static_cast<unsigned>(fraction_digits);
+    return fine.bits <= 34u ? write_rounded<narrow>(first, last, fine, separator, zone_z, count, day_seconds)
+                            : write_rounded<wide>(first, last, fine, separator, zone_z, count, day_seconds);
 }
 
 }  // namespace datetime_detail

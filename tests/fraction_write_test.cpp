@@ -1,0 +1,265 @@
+// Text with a fraction of a second: the digits against the exact value of
+// the double in Boost's arbitrary-precision integers, the date against
+// std::chrono's calendar, and the shortest text read back by the reader.
+#include <gtest/gtest.h>
+
+#include <boost/multiprecision/cpp_int.hpp>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+
+namespace {
+
+using boost::multiprecision::cpp_int;
+
+cpp_int floor_div(const cpp_int& a, const cpp_int& b) {
+    cpp_int q = a / b;
+    if (a % b != 0 && a < 0) {
+        --q;
+    }
+    return q;
+}
+
+// The exact instant of a double, in seconds since the midnight that begins
+// day 0 (Julian date -0.5): numerator / 2^scale.
+struct Exact {
+    cpp_int numerator;
+    unsigned scale;
+};
+
+Exact exact_of(double v) {
+    int e = 0;
+    const double f = std::frexp(v, &e);  // v = f * 2^e, so v = m * 2^(e - 53)
+    const cpp_int m = static_cast<std::int64_t>(std::ldexp(f, 53));
+    const int k = std::max(1, 53 - e);
+    const cpp_int numerator = ((m << (k + e - 53)) + (cpp_int(1) << (k - 1))) * 86400;
+    return Exact{numerator, static_cast<unsigned>(k)};
+}
+
+// The instant in units of 10^-digits s, rounded half up, or down or up.
+enum class Rounding { half_up, down, up };
+
+cpp_int ticks(const Exact& x, unsigned digits, Rounding how) {
+    const cpp_int scaled = x.numerator * boost::multiprecision::pow(cpp_int(10), digits);
+    const cpp_int one = cpp_int(1) << x.scale;
+    switch (how) {
+        case Rounding::half_up:
+            return floor_div(scaled + (one >> 1), one);
+        case Rounding::down:
+            return floor_div(scaled, one);
+        case Rounding::up:
+            return -floor_div(-scaled, one);
+    }
+    return 0;
+}
+
+// The text of a count of 10^-digits s since day 0's midnight: the date from
+// std::chrono's calendar, in ISO 8601 with a sign and four or more digits
+// for a year below 0, or in the text form, where the fill goes before the
+// sign.
+std::string text_of(const cpp_int& count, unsigned digits, Datetime::form form) {
+    const cpp_int per_second = boost::multiprecision::pow(cpp_int(10), digits);
+    const cpp_int seconds = floor_div(count, per_second);
+    const cpp_int day = floor_div(seconds, 86400);
+    const int second = static_cast<int>(seconds - day * 86400);
+    const std::string fraction = cpp_int(count - seconds * per_second).str();
+    const std::chrono::year_month_day date{
+        std::chrono::sys_days{std::chrono::days{static_cast<std::int64_t>(day) - 2440588}}};
+    const int year = static_cast<int>(date.year());
+    const char separator = form == Datetime::form::text ? ':' : '-';
+    char head[64];
+    if (form == Datetime::form::text || year >= 0) {
+        std::snprintf(head, sizeof head, "%4d", year);
+        for (char* p = head; *p == ' '; ++p) {
+            *p = '0';
+        }
+    } else {
+        std::snprintf(head, sizeof head, "-%04d", -year);
+    }
+    char rest[64];
+    std::snprintf(rest, sizeof rest, "%c%02u%c%02uT%02d:%02d:%02d", separator, static_cast<unsigned>(date.month()),
+                  separator, static_cast<unsigned>(date.day()), second / 3600, second / 60 % 60, second % 60);
+    std::string out = std::string(head) + rest;
+    if (digits > 0) {
+        out += '.' + std::string(digits - fraction.size(), '0') + fraction;
+    }
+    return form == Datetime::form::rfc3339 ? out + 'Z' : out;
+}
+
+// Doubles of every magnitude that std::chrono's calendar covers (years
+// -32767 to 32767, below 1.4e7 days): random significands at every
+// exponent, negative ones, subnormals, ±0, and each 2^k day count and its
+// neighbours.
+std::vector<double> values(std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::vector<double> out = {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 2451545.0, 2460594.039976852};
+    for (int k = -1074; k <= 23; ++k) {
+        const double p = std::ldexp(1.0, k);
+        for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300)}) {
+            out.push_back(v);
+            out.push_back(-v);
+        }
+    }
+    std::uniform_int_distribution<int> exponent(-1074, 23);
+    std::uniform_real_distribution<double> unit(0.5, 1.0);
+    while (out.size() < n) {
+        const double v = std::ldexp(unit(random), exponent(random));
+        out.push_back(random() % 4 == 0 ? -v : v);
+    }
+    return out;
+}
+
+std::string written(double v, Datetime::form form, int digits) { return to_string(holding(v), form, digits); }
+
+TEST(FractionOut, EachDigitCountIsTheExactValueRoundedHalfUp) {
+    const Datetime::form forms[] = {Datetime::form::iso, Datetime::form::text, Datetime::form::rfc3339};
+    std::size_t i = 0;
+    for (const double v : values(20000, 1)) {
+        const Exact x = exact_of(v);
+        for (unsigned digits = 0; digits <= 9; ++digits) {
+            const Datetime::form form = forms[i++ % 3];
+            ASSERT_EQ(written(v, form, static_cast<int>(digits)),
+                      text_of(ticks(x, digits, Rounding::half_up), digits, form))
+                << v << " at " << digits;
+        }
+    }
+}
+
+// A double of day + a / 2^(d + 8) has a part of a second of d + 1 decimal
+// places ending in 5: a tie at d digits, which goes up, and carries
+// through nines into the second, the day and the year.
+TEST(FractionOut, TiesGoUpAndCarryIntoTheSecondTheDayAndTheYear) {
+    std::mt19937_64 random(3);
+    for (unsigned digits = 0; digits <= 9; ++digits) {
+        for (int n = 0; n < 2000; ++n) {
+            const double day = static_cast<double>(2000000 + random() % 2000000);
+            const std::uint64_t a = (random() % (1ull << (digits + 8))) | 1u;
+            const double v = day + std::ldexp(static_cast<double>(a), -static_cast<int>(digits + 8));
+            const std::string expected =
+                text_of(ticks(exact_of(v), digits, Rounding::half_up), digits, Datetime::form::iso);
+            ASSERT_EQ(written(v, Datetime::form::iso, static_cast<int>(digits)), expected) << v;
+            ASSERT_EQ(expected, text_of(ticks(exact_of(v), digits, Rounding::up), digits, Datetime::form::iso)) << v;
+        }
+    }
+    const struct {
+        const char* in;
+        int digits;
+        const char* out;
+    } carries[] = {
+        {"2024-10-10T23:59:59.9996Z", 3, "2024-10-11T00:00:00.000Z"},
+        {"2024-12-31T23:59:59.9999996Z", 6, "2025-01-01T00:00:00.000000Z"},
+        {"2024-12-31T23:59:59.6Z", 0, "2025-01-01T00:00:00Z"},
+        {"2024-02-28T23:59:59.99996Z", 4, "2024-02-29T00:00:00.0000Z"},
+        {"2024-10-10T12:57:34.25Z", 1, "2024-10-10T12:57:34.2Z"},  // the double is below .25
+    };
+    for (const auto& c : carries) {
+        EXPECT_EQ(to_string(Datetime(c.in), Datetime::form::rfc3339, c.digits), c.out) << c.in;
+    }
+}
+
+TEST(FractionOut, CountsOutsideZeroToNineAndValuesWithoutADateWriteNothing) {
+    char buffer[64];
+    std::memset(buffer, '#', sizeof buffer);
+    const Datetime d(2024, 10, 10, 12, 57, 34);
+    for (const int digits : {INT_MIN, -2, 10, 11, 100, INT_MAX}) {
+        EXPECT_EQ(to_chars(buffer, buffer + sizeof buffer, d, Datetime::form::iso, digits), nullptr) << digits;
+        EXPECT_THROW(to_string(d, Datetime::form::iso, digits), std::invalid_argument) << digits;
+    }
+    for (const double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 4503599627370496.0}) {
+        for (const int digits : {Datetime::shortest, 0, 3, 9}) {
+            EXPECT_EQ(to_chars(buffer, buffer + sizeof buffer, holding(v), Datetime::form::rfc3339, digits), nullptr);
+            EXPECT_EQ(to_string(holding(v), Datetime::form::rfc3339, digits), "");
+        }
+    }
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'));
+}
+
+// Every buffer shorter than the text gets nothing; one of its length, all.
+TEST(FractionOut, ABufferTooSmallGetsNothing) {
+    const double values[] = {2460594.039976852, 5e-324, -1e-300, -784350575245.25};
+    for (const double v : values) {
+        for (const int digits : {Datetime::shortest, 0, 4, 9}) {
+            const std::string expected = written(v, Datetime::form::rfc3339, digits);
+            std::vector<char> buffer(expected.size() + 1, '#');
+            for (std::size_t n = 0; n < expected.size(); ++n) {
+                ASSERT_EQ(to_chars(buffer.data(), buffer.data() + n, holding(v), Datetime::form::rfc3339, digits),
+                          nullptr);
+                ASSERT_EQ(buffer[0], '#');
+            }
+            char* const end =
+                to_chars(buffer.data(), buffer.data() + expected.size(), holding(v), Datetime::form::rfc3339, digits);
+            ASSERT_EQ(std::string(buffer.data(), end), expected);
+        }
+    }
+}
+
+bool reads_back(const std::string& text, double v) {
+    Datetime read;
+    const char* const end = from_chars(text.data(), text.data() + text.size(), read);
+    return end == text.data() + text.size() && bits_of(stored(read)) == bits_of(v == 0 ? 0.0 : v);
+}
+
+// The shortest text reads back bit for bit, neither text with a digit
+// fewer does, and of the two texts of its length either side of the value
+// it is the one rounded half up where that reads back.
+void check_shortest(double v) {
+    const std::string shortest = written(v, Datetime::form::iso, Datetime::shortest);
+    ASSERT_TRUE(reads_back(shortest, v)) << shortest << " for " << v;
+    const std::size_t dot = shortest.find('.');
+    const unsigned digits = dot == std::string::npos ? 0u : static_cast<unsigned>(shortest.size() - dot - 1);
+    const Exact x = exact_of(v);
+    const std::string half_up = text_of(ticks(x, digits, Rounding::half_up), digits, Datetime::form::iso);
+    const cpp_int down = ticks(x, digits, Rounding::down);
+    const std::string other =
+        text_of(ticks(x, digits, Rounding::half_up) == down ? ticks(x, digits, Rounding::up) : down, digits,
+                Datetime::form::iso);
+    ASSERT_EQ(shortest, reads_back(half_up, v) ? half_up : other) << v;
+    if (digits > 0) {
+        for (const Rounding how : {Rounding::down, Rounding::up}) {
+            const std::string fewer = text_of(ticks(x, digits - 1, how), digits - 1, Datetime::form::iso);
+            ASSERT_FALSE(reads_back(fewer, v)) << fewer << " reads back before " << shortest;
+        }
+    }
+}
+
+TEST(FractionOut, ShortestReadsBackAndNothingShorterDoes) {
+    for (const double v : values(200000, 4)) {
+        check_shortest(v);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// Near Julian date 0 a whole second's six-field value is not always the
+// nearest double: there the exact whole second needs a ".0".
+TEST(FractionOut, ShortestNamedValues) {
+    const struct {
+        double v;
+        const char* text;
+    } rows[] = {
+        {2460594.039976852, "2024-10-10T12:57:34"},
+        {stored(Datetime("2024-10-10T12:57:34.25Z")), "2024-10-10T12:57:34.25"},
+        {0.0, "-4713-11-24T12:00:00"},
+        {-0.0, "-4713-11-24T12:00:00"},
+        {2451544.5, "2000-01-01T00:00:00"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(written(row.v, Datetime::form::iso, Datetime::shortest), row.text) << row.v;
+    }
+    const std::string longest = written(5e-324, Datetime::form::rfc3339, Datetime::shortest);
+    EXPECT_EQ(longest.size(), 341u);
+    EXPECT_EQ(longest.substr(0, 21), "-4713-11-24T12:00:00.");
+    EXPECT_EQ(written(-5e-324, Datetime::form::rfc3339, Datetime::shortest).size(), 341u);
+}
+
+}  // namespace
