@@ -3,6 +3,7 @@
 // the library's own string formatter.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,18 +88,32 @@ TEST(Format, PaddingIsTheStringFormattersOwn) {
         "{:é^25}",    "{:→>22iso}",   "{:\xF0\x9F\x95\x90<25}",
         "{:{}}|",     "{:>{}iso}",    "{:_^{}}",
         "{0:>{1}}",   "{0:#<{2}iso}", "{:4096}",
-        "{:^1iso}",   "{:{<25}",
+        "{:^1iso}",   "{:{<25}",      "{:>40.3rfc3339}",
+        "{:*^30.6}",  "{:.9iso}",     "{:{}.0rfc3339}",
     };
     const Datetime values[] = {Datetime(2024, 10, 10, 12, 57, 34), Datetime(-1, 1, 1),
                                Datetime::from_julian_date(1e300)};
     for (const char* field : fields) {
+        // The field without its form and precision, which pads the text
+        // those give.
         std::string plain = field;
-        const bool iso = plain.find("iso}") != std::string::npos;
-        if (iso) {
-            plain.erase(plain.find("iso}"), 3);
+        std::size_t end = plain.rfind('}');
+        Datetime::form form = Datetime::form::text;
+        for (const auto& [word, named] :
+             {std::pair{"iso", Datetime::form::iso}, {"rfc3339", Datetime::form::rfc3339}}) {
+            const std::size_t n = std::strlen(word);
+            if (end >= n && plain.compare(end - n, n, word) == 0) {
+                form = named;
+                plain.erase(end -= n, n);
+            }
+        }
+        int digits = 0;
+        if (end >= 2 && plain[end - 2] == '.') {
+            digits = plain[end - 1] - '0';
+            plain.erase(end - 2, 2);
         }
         for (const Datetime& value : values) {
-            const std::string value_text = to_string(value, iso ? '-' : ':');
+            const std::string value_text = to_string(value, form, digits);
             std::string expected;
             bool refused = false;
             try {
@@ -136,13 +151,38 @@ TEST(Format, RefusesOptionsThatAreNotThese) {
     const Datetime d(2024, 10, 10, 12, 57, 34);
     EXPECT_EQ(FORMAT("{:4096}", d).size(), 4096u);
     EXPECT_EQ(runtime_format("{:4096}", d).size(), 4096u);
-    const char* const fields[] = {"{:d}",    "{:.3}",    "{:05}",  "{:isox}", "{:>>>}",   "{:s}",
-                                  "{:4097}", "{:>{01}}", "{:>{}",  "{:>{x}",  "{:>{}.3}", "{:+}",
-                                  "{:{}{}}", "{:>{9}}",  "{:ISO}", "{:>{}}",  "{0:>{}}",  "{:>{1}}"};
+    const char* const fields[] = {"{:d}",     "{:.10}",      "{:05}",   "{:isox}",  "{:>>>}", "{:s}",    "{:4097}",
+                                  "{:>{01}}", "{:>{}",       "{:>{x}",  "{:>{}.3}", "{:+}",   "{:{}{}}", "{:>{9}}",
+                                  "{:ISO}",   "{:>{}}",      "{0:>{}}", "{:>{1}}",  "{:.}",   "{:.x}",   "{:.3.3}",
+                                  "{:3.}",    "{:rfc3339x}", "{:rfc}",  "{:iso.3}", "{:.{}}", "{:.-1}",  "{:.3Z}"};
     for (const char* field : fields) {
         EXPECT_THROW(runtime_format(field, d, "not a width"), format_error) << field;
     }
     EXPECT_THROW(runtime_format("{:>{}}", d, -1), format_error);
+}
+
+// A precision is the fraction digits and a form the text's, as to_string
+// writes them, with padding as for the text alone.
+TEST(Format, PrecisionAndFormsAreToStrings) {
+    const Datetime d = Datetime("2024-12-31T23:59:59.9996Z");
+    EXPECT_EQ(FORMAT("{:.3}", d), "2025:01:01T00:00:00.000");
+    EXPECT_EQ(FORMAT("{:.2iso}", d), "2025-01-01T00:00:00.00");
+    EXPECT_EQ(FORMAT("{:.4iso}", d), "2024-12-31T23:59:59.9996");
+    EXPECT_EQ(FORMAT("{:rfc3339}", d), "2025-01-01T00:00:00Z");
+    EXPECT_EQ(FORMAT("{:.6rfc3339}", d), "2024-12-31T23:59:59.999598Z");
+    EXPECT_EQ(FORMAT("{:.0}", d), FORMAT("{}", d));
+    EXPECT_EQ(FORMAT("[{:*>28.3rfc3339}]", d), "[****2025-01-01T00:00:00.000Z]");
+    EXPECT_EQ(FORMAT("[{:^{}.1iso}]", d, 25), "[  2025-01-01T00:00:00.0  ]");
+    EXPECT_EQ(FORMAT("[{:.9rfc3339}]", Datetime::from_julian_date(1e300)), "[]");
+    for (int n = -1000000; n <= 6000000; n += 7919) {
+        const Datetime value = Datetime::from_julian_date(n + (n % 1000) / 1000.0);
+        for (int digits = 0; digits <= 9; ++digits) {
+            const std::string field = "{:." + std::to_string(digits);
+            ASSERT_EQ(runtime_format(field + "}", value), to_string(value, Datetime::form::text, digits));
+            ASSERT_EQ(runtime_format(field + "iso}", value), to_string(value, Datetime::form::iso, digits));
+            ASSERT_EQ(runtime_format(field + "rfc3339}", value), to_string(value, Datetime::form::rfc3339, digits));
+        }
+    }
 }
 
 TEST(Format, AgreesWithToStringOverTheDays) {

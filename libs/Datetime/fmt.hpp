@@ -2,16 +2,19 @@
 //
 //   fmt::format("{}", d);           // "2024:10:10T12:57:34", the text form
 //   fmt::format("{:iso}", d);       // "2024-10-10T12:57:34", ISO 8601
+//   fmt::format("{:.3}", d);        // "2024:10:10T12:57:34.000", milliseconds
+//   fmt::format("{:rfc3339}", d);   // "2024-10-10T12:57:34Z", RFC 3339
+//   fmt::format("{:.6rfc3339}", d); // "2024-10-10T12:57:34.000000Z"
 //   fmt::format("{:>25}", d);       // right-aligned in 25 characters
 //   fmt::format("{:*^25iso}", d);   // centred, filled with '*'
 //   fmt::format("{:→>{}}", d, 22);  // the width from an argument
 //
 // Fill, alignment and width apply to the whole text, which is left-aligned
-// by default as strings are; the options are [[fill]align][width][iso],
-// where the fill is any one code point but '{' and '}' and the width is up
-// to 4096 or an argument ({}, {N} or {name}), and they are checked at
-// compile time where fmt checks format strings (C++20, or FMT_STRING). A
-// value that has no calendar date formats as empty text, as to_string gives
+// by default as strings are; the options are
+// [[fill]align][width][.precision][iso|rfc3339], the precision being the
+// fraction digits, 0 to 9, rounded half up as to_chars does, where the fill is any one code point but '{' and '}' and
+// the width is up to 4096 or an argument ({}, {N} or {name}), and they are checked at compile time where fmt checks
+// format strings (C++20, or FMT_STRING). A value that has no calendar date formats as empty text, as to_string gives
 // it, padded to the width. In
 // a range (<fmt/ranges.h>) each value prints as with {}, without quotes.
 //
@@ -39,9 +42,9 @@ struct fmt::formatter<Datetime> {
         datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, ctx.end(), options)) {
 #if FMT_VERSION >= 110000
-            fmt::report_error("Datetime: the format options are [[fill]align][width][iso]");
+            fmt::report_error(datetime_detail::format_options_error);
 #else
-            FMT_THROW(fmt::format_error("Datetime: the format options are [[fill]align][width][iso]"));
+            FMT_THROW(fmt::format_error(datetime_detail::format_options_error));
 #endif
         }
         // A width from an argument is checked on ctx, which knows the
@@ -56,13 +59,14 @@ struct fmt::formatter<Datetime> {
         } else if (options.width_from == datetime_detail::format_options::named_argument) {
             ctx.check_arg_id(fmt::string_view(options.name, static_cast<std::size_t>(options.name_end - options.name)));
         }
-        iso_ = options.iso;
-        // The options but "iso" go to the string formatter in a parse context
-        // of fmt's compile-time kind, whose automatic argument starts at
-        // ctx's: a plain one takes itself for that kind during constant
+        form_ = static_cast<Datetime::form>(options.form);
+        fraction_digits_ = options.fraction_digits;
+        // Fill, alignment and width go to the string formatter in a parse
+        // context of fmt's compile-time kind, whose automatic argument starts
+        // at ctx's: a plain one takes itself for that kind during constant
         // evaluation, and fails there on a width from an argument.
         const fmt::string_view padding_options(ctx.begin(),
-                                               static_cast<std::size_t>(end - ctx.begin()) - (iso_ ? 3 : 0));
+                                               static_cast<std::size_t>(options.padding_end - ctx.begin()));
 #if FMT_VERSION >= 100000
         fmt::detail::compile_parse_context<char> padding(padding_options, 0x7fffffff, nullptr, next);
 #else
@@ -74,15 +78,16 @@ struct fmt::formatter<Datetime> {
 
     template <class FormatContext>
     auto format(const Datetime& value, FormatContext& ctx) const -> decltype(ctx.out()) {
-        char buffer[32];
-        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, iso_ ? '-' : ':');
+        char buffer[48];
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, form_, fraction_digits_);
         const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
         return text_.format(fmt::string_view(buffer, n), ctx);
     }
 
 private:
     fmt::formatter<fmt::string_view> text_;
-    bool iso_ = false;
+    Datetime::form form_ = Datetime::form::text;
+    int fraction_digits_ = 0;
 };
 
 #endif  // DATETIME_FMT_HPP

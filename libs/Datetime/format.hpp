@@ -2,19 +2,21 @@
 //
 //   std::format("{}", d);           // "2024:10:10T12:57:34", the text form
 //   std::format("{:iso}", d);       // "2024-10-10T12:57:34", ISO 8601
+//   std::format("{:.3}", d);        // "2024:10:10T12:57:34.000", milliseconds
+//   std::format("{:rfc3339}", d);   // "2024-10-10T12:57:34Z", RFC 3339
+//   std::format("{:.6rfc3339}", d); // "2024-10-10T12:57:34.000000Z"
 //   std::format("{:>25}", d);       // right-aligned in 25 characters
 //   std::format("{:*^25iso}", d);   // centred, filled with '*'
 //   std::format("{:>{}}", d, 25);   // the width from an argument
 //
 // Fill, alignment and width apply to the whole text, which is left-aligned
-// by default as strings are; the options are [[fill]align][width][iso],
-// with the fill the standard library takes for a string and a width up to
-// 4096 or an argument ({} or {N}), checked at compile time (the type of a
-// width argument when the value is formatted). A value that has no calendar
-// date formats as empty text, as to_string gives it, padded to the width. In a range
-// (C++23) each value prints as with {}, without quotes. Without exceptions,
-// options that are not these, met at run time, end the program with a
-// message.
+// by default as strings are; the options are
+// [[fill]align][width][.precision][iso|rfc3339], the precision being the
+// fraction digits, 0 to 9, rounded half up as to_chars does, with the fill the standard library takes for a string and
+// a width up to 4096 or an argument ({} or {N}), checked at compile time (the type of a width argument when the value
+// is formatted). A value that has no calendar date formats as empty text, as to_string gives it, padded to the width.
+// In a range (C++23) each value prints as with {}, without quotes. Without exceptions, options that are not these, met
+// at run time, end the program with a message.
 //
 // Where the standard library has no std::formatter (libstdc++ before
 // GCC 13, libc++ 16 without -fexperimental-library), <Datetime/fmt.hpp>
@@ -55,7 +57,7 @@ struct std::formatter<Datetime> {
         }
         datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, first + (ctx.end() - ctx.begin()), options)) {
-            DATETIME_DETAIL_THROW(std::format_error("Datetime: the format options are [[fill]align][width][iso]"));
+            DATETIME_DETAIL_THROW(std::format_error(datetime_detail::format_options_error));
         }
         // A width from an argument is checked on ctx, which knows the
         // arguments and counts the automatic ones.
@@ -66,11 +68,13 @@ struct std::formatter<Datetime> {
             argument = options.number;
             ctx.check_arg_id(argument);
         }
-        iso_ = options.iso;
-        // The options but "iso" go to the string formatter in a context of
-        // its own, which has that argument and whose automatic one is ctx's.
+        form_ = static_cast<Datetime::form>(options.form);
+        fraction_digits_ = options.fraction_digits;
+        // Fill, alignment and width go to the string formatter in a context
+        // of its own, which has that argument and whose automatic one is
+        // ctx's.
         std::format_parse_context padding(
-            std::string_view(first, static_cast<std::size_t>(end - first) - (iso_ ? 3 : 0)), argument + 1);
+            std::string_view(first, static_cast<std::size_t>(options.padding_end - first)), argument + 1);
         for (std::size_t i = 0; i != argument && options.width_from == datetime_detail::format_options::next_argument;
              ++i) {
             padding.next_arg_id();
@@ -81,15 +85,16 @@ struct std::formatter<Datetime> {
 
     template <class FormatContext>
     typename FormatContext::iterator format(const Datetime& value, FormatContext& ctx) const {
-        char buffer[32];
-        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, iso_ ? '-' : ':');
+        char buffer[48];
+        const char* const end = to_chars(buffer, buffer + sizeof buffer, value, form_, fraction_digits_);
         const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
         return text_.format(std::string_view(buffer, n), ctx);
     }
 
 private:
     std::formatter<std::string_view> text_;
-    bool iso_ = false;
+    Datetime::form form_ = Datetime::form::text;
+    int fraction_digits_ = 0;
 };
 
 #endif

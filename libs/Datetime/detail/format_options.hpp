@@ -11,19 +11,36 @@
 namespace datetime_detail {
 
 // The options of a std::format or fmt replacement field for a Datetime,
-// [[fill]align][width][iso], as the adapters need them: they check the
-// options here, tell the parse context of a width taken from an argument,
-// and leave fill, alignment and width to the library's own string
-// formatter. The fill is one UTF-8 code point but '{' and '}'; the width is
-// a number from 1 to 4096 or an argument, {}, {N} or {name} (fmt only).
+// [[fill]align][width][.precision][iso|rfc3339], as the adapters need them:
+// they check the options here, tell the parse context of a width taken from
+// an argument, and leave fill, alignment and width, the characters before
+// padding_end, to the library's own string formatter. The fill is one
+// UTF-8 code point but '{' and '}'; the width is a number from 1 to 4096 or
+// an argument, {}, {N} or {name} (fmt only); the precision is the count of
+// fraction digits, 0 to 9.
 struct format_options {
     enum width_source { no_width, fixed_width, next_argument, numbered_argument, named_argument };
     width_source width_from;
     std::size_t number;  // fixed_width: 1 to 4096; numbered_argument: N, below 2^31
     const char* name;    // named_argument: [name, name_end)
     const char* name_end;
-    bool iso;
+    const char* padding_end;
+    int fraction_digits;  // 0 to 9
+    int form;             // as Datetime::form: 0 text, 1 iso, 2 rfc3339
 };
+
+// The message for options that are not these.
+const char format_options_error[] = "Datetime: the format options are [[fill]align][width][.precision][iso|rfc3339]";
+
+// Whether [p, last) begins with the NUL-terminated word.
+DATETIME_DETAIL_CONSTEXPR14 bool starts_with(const char* p, const char* last, const char* word) {
+    for (; *word != 0; ++p, ++word) {
+        if (p == last || *p != *word) {
+            return false;
+        }
+    }
+    return true;
+}
 
 DATETIME_DETAIL_CONSTEXPR14 bool is_align(char c) { return c == '<' || c == '>' || c == '^'; }
 
@@ -112,7 +129,8 @@ DATETIME_DETAIL_CONSTEXPR14 bool read_format_options(const char*& p, const char*
     options.number = 0;
     options.name = nullptr;
     options.name_end = nullptr;
-    options.iso = false;
+    options.fraction_digits = 0;
+    options.form = 0;
     if (!read_fill_and_align(p, last)) {
         return false;
     }
@@ -130,9 +148,20 @@ DATETIME_DETAIL_CONSTEXPR14 bool read_format_options(const char*& p, const char*
             return false;
         }
     }
-    if (last - p >= 3 && p[0] == 'i' && p[1] == 's' && p[2] == 'o') {
-        options.iso = true;
+    options.padding_end = p;
+    if (p != last && *p == '.') {
+        ++p;
+        if (p == last || !is_digit(*p)) {
+            return false;
+        }
+        options.fraction_digits = *p++ - '0';
+    }
+    if (starts_with(p, last, "iso")) {
+        options.form = 1;
         p += 3;
+    } else if (starts_with(p, last, "rfc3339")) {
+        options.form = 2;
+        p += 7;
     }
     return p == last || *p == '}';
 }
