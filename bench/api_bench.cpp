@@ -1,6 +1,7 @@
 // The routes besides operator<< and the string constructor, each beside its
-// closest peer: text into a buffer or a string, formatters, from_chars,
-// operator>>, fields() and to_time_point.
+// closest peer: text into a buffer or a string, with and without fraction
+// digits, formatters, from_chars, operator>>, fields(), to_time_point and
+// the calendar.
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #ifdef DATETIME_BENCH_HINNANT
 #include <date/date.h>
+#include <date/iso_week.h>
 #endif
 #ifdef DATETIME_BENCH_FMT
 #include <fmt/chrono.h>
@@ -101,6 +103,41 @@ void bulk_row(const std::string& library, Write write) {
     });
 }
 
+// The inputs with milliseconds, as logs hold them: each value moved on by
+// 0 to 999 ms.
+const std::vector<Datetime>& with_milliseconds() {
+    static const std::vector<Datetime> values = [] {
+        std::vector<Datetime> v;
+        for (std::size_t i = 0; i < count; ++i) {
+            v.push_back(inputs().values[i] + std::chrono::milliseconds(static_cast<long long>(i * 7919 % 1000)));
+        }
+        return v;
+    }();
+    return values;
+}
+
+// The inputs as they are.
+const std::vector<Datetime>& whole_seconds() { return inputs().values; }
+
+// Registers "<kind>/<library>", timing of(value) for each of values(); a
+// row of this kind is checked by the tests, not here.
+template <class Of>
+void timed_row(const std::string& kind, const std::string& library, const std::vector<Datetime>& (*values)(), Of of) {
+    add(kind + "/" + library, [values, of](benchmark::State& state) {
+        const std::vector<Datetime>& v = values();
+        run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(v[i])); });
+    });
+}
+
+// The day that std::chrono's calendar gives a stored double, as a program
+// without Datetime would find it: the second rounded half up, floored to
+// the day.
+std::chrono::sys_days chrono_day(const Datetime& value) {
+    const double s = std::floor((value.julian_date() - 2440587.5) * 86400 + 0.5);
+    return std::chrono::floor<std::chrono::days>(
+        std::chrono::sys_seconds(std::chrono::seconds(static_cast<std::int64_t>(s))));
+}
+
 }  // namespace
 
 void add_api() {
@@ -133,6 +170,56 @@ void add_api() {
         gmtime_r(&t, &tm);
         return view(buffer + std::strftime(buffer, sizeof buffer, "%Y:%m:%dT%H:%M:%S", &tm));
     });
+    // With fraction digits, of values that hold milliseconds, beside the
+    // whole-second text of the same values.
+    timed_row("to_chars_fraction", "Datetime_whole_seconds", with_milliseconds,
+              [](const Datetime& value) { return to_chars(buffer, buffer + sizeof buffer, value, '-'); });
+    timed_row("to_chars_fraction", "Datetime_0_digits", with_milliseconds, [](const Datetime& value) {
+        return to_chars(buffer, buffer + sizeof buffer, value, Datetime::form::iso, 0);
+    });
+    timed_row("to_chars_fraction", "Datetime_3_digits", with_milliseconds, [](const Datetime& value) {
+        return to_chars(buffer, buffer + sizeof buffer, value, Datetime::form::iso, 3);
+    });
+    timed_row("to_chars_fraction", "Datetime_9_digits", with_milliseconds, [](const Datetime& value) {
+        return to_chars(buffer, buffer + sizeof buffer, value, Datetime::form::rfc3339, 9);
+    });
+    timed_row("to_chars_fraction", "Datetime_shortest", with_milliseconds, [](const Datetime& value) {
+        return to_chars(buffer, buffer + sizeof buffer, value, Datetime::form::iso, Datetime::shortest);
+    });
+    timed_row("to_chars_fraction", "Datetime_shortest_of_whole_seconds", whole_seconds, [](const Datetime& value) {
+        return to_chars(buffer, buffer + sizeof buffer, value, Datetime::form::iso, Datetime::shortest);
+    });
+#ifdef DATETIME_BENCH_FMT
+    timed_row("to_chars_fraction", "fmt_chrono_milliseconds", with_milliseconds, [](const Datetime& value) {
+        const auto t =
+            std::chrono::time_point_cast<std::chrono::milliseconds>(value.to_time_point<std::chrono::milliseconds>());
+        return fmt::format_to(buffer, FMT_STRING("{:%FT%T}"), t);
+    });
+#endif
+
+    // The calendar of the printed day, beside std::chrono's route from the
+    // same double.
+    timed_row("calendar", "Datetime_weekday", whole_seconds, [](const Datetime& value) { return value.weekday(); });
+    timed_row("calendar", "chrono_weekday", whole_seconds,
+              [](const Datetime& value) { return std::chrono::weekday(chrono_day(value)).iso_encoding(); });
+    timed_row("calendar", "Datetime_day_of_year", whole_seconds,
+              [](const Datetime& value) { return value.day_of_year(); });
+    timed_row("calendar", "chrono_year_month_day_day_of_year", whole_seconds, [](const Datetime& value) {
+        const std::chrono::sys_days day = chrono_day(value);
+        const std::chrono::year_month_day date(day);
+        return (day - std::chrono::sys_days(date.year() / 1 / 1)).count() + 1;
+    });
+    timed_row("calendar", "Datetime_iso_week", whole_seconds,
+              [](const Datetime& value) { return value.iso_week().week; });
+#ifdef DATETIME_BENCH_HINNANT
+    timed_row("calendar", "HinnantDate_iso_week", whole_seconds, [](const Datetime& value) {
+        return static_cast<unsigned>(iso_week::year_weeknum_weekday(chrono_day(value)).weeknum());
+    });
+#endif
+    timed_row("calendar", "Datetime_plus_months", whole_seconds,
+              [](const Datetime& value) { return value.plus_months(13); });
+    timed_row("calendar", "Datetime_fields", whole_seconds, [](const Datetime& value) { return value.fields(); });
+
     text_row("to_string", "Datetime", [](std::size_t i) { return to_string(inputs().values[i]); });
 #ifdef DATETIME_BENCH_BASELINE
     text_row("to_string", "Datetime_baseline",

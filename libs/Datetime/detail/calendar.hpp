@@ -173,7 +173,12 @@ inline bool add_months(std::int64_t n, std::int64_t months, std::int64_t& moved)
     }
     const int month = static_cast<int>(total - 12 * year) + 1;  // [1, 12]
     const int last = days_in_month(year, month);
-    const std::int64_t day = days_from_civil_general(year, month, date.day < last ? date.day : last);  // |day| < 2^53
+    const int clamped = date.day < last ? date.day : last;
+    // The 32-bit path where the year is an int, as it is for every date
+    // within 2^31 years; |day| < 2^53 either way.
+    const bool is_int = year >= -2147483647 - 1 && year <= 2147483647;
+    const std::int64_t day = is_int ? days_from_civil(static_cast<int>(year), month, clamped)
+                                    : days_from_civil_general(year, month, clamped);
     if (day >= std::int64_t(1) << 52 || day <= -(std::int64_t(1) << 52)) {
         return false;
     }

@@ -217,30 +217,51 @@ Number part_of_second(const fine_time& t) {
     return t.complement ? difference(Number::power_of_two(t.bits), r) : r;
 }
 
-// The text of the instant: date, time and the fraction digits
-// [digits, digits + count) after a '.', where count > 0, then 'Z' where
-// zone_z; the second_of_day 86400 of a day that ends in a leap second
-// prints as 23:59:60. nullptr where it does not fit [first, last), having
-// written nothing.
+// The date and time of the instant, the second_of_day 86400 of a day that
+// ends in a leap second as 23:59:60, at first, and returns where the
+// `tail` characters after it go; nullptr where they do not all fit
+// [first, last), having written nothing. A four-digit year is written in
+// place, as to_chars does.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then form
+inline char* write_head(char* first, const char* last, std::int64_t day_number, std::int64_t second_of_day,
+                        char separator, std::size_t tail) {
+    const civil date = civil_from_days(day_number);
+    const int second = static_cast<int>(second_of_day < 86400 ? second_of_day : 86399);
+    const std::size_t room = static_cast<std::size_t>(last - first);
+    char* p = first + 19;
+    if (date.year >= 0 && date.year <= 9999) {
+        if (room < 19 + tail) {
+            return nullptr;
+        }
+        format(p, date, second, separator);
+    } else {
+        char head[32];
+        char* const end = head + sizeof head;
+        const char* const begin = format(end, date, second, separator);
+        const std::size_t n = static_cast<std::size_t>(end - begin);
+        if (room < n + tail) {
+            return nullptr;
+        }
+        std::memcpy(first, begin, n);
+        p = first + n;
+    }
+    if (second_of_day == 86400) {
+        p[-2] = '6';
+        p[-1] = '0';
+    }
+    return p;
+}
+
+// The instant, then the fraction digits [digits, digits + count) after a
+// '.', where count > 0, and 'Z' where zone_z; nullptr where it does not fit.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then form
 inline char* write_instant(char* first, const char* last, std::int64_t day_number, std::int64_t second_of_day,
                            char separator, bool zone_z, const char* digits, std::size_t count) {
-    char head[32];
-    char* const end = head + sizeof head;
-    const civil date = civil_from_days(day_number);
-    const char* const begin =
-        format(end, date, static_cast<int>(second_of_day < 86400 ? second_of_day : 86399), separator);
-    if (second_of_day == 86400) {
-        end[-2] = '6';
-        end[-1] = '0';
-    }
-    const std::size_t n = static_cast<std::size_t>(end - begin);
-    const std::size_t total = n + (count > 0 ? count + 1 : 0) + (zone_z ? 1 : 0);
-    if (static_cast<std::size_t>(last - first) < total) {
+    char* p =
+        write_head(first, last, day_number, second_of_day, separator, (count > 0 ? count + 1 : 0) + (zone_z ? 1 : 0));
+    if (p == nullptr) {
         return nullptr;
     }
-    std::memcpy(first, begin, n);
-    char* p = first + n;
     if (count > 0) {
         *p++ = '.';
         std::memcpy(p, digits, count);
@@ -279,11 +300,26 @@ char* write_rounded(char* first, const char* last, fine_time t, char separator, 
         value = 0;
         carry_second(t.day_number, t.second_of_day, day_seconds);
     }
-    char digits[9];
-    for (unsigned i = count; i-- > 0; value /= 10) {
-        digits[i] = static_cast<char>('0' + value % 10);
+    char* p = write_head(first, last, t.day_number, t.second_of_day, separator,
+                         (count > 0 ? count + 1 : 0) + (zone_z ? 1 : 0));
+    if (p == nullptr) {
+        return nullptr;
     }
-    return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
+    if (count > 0) {
+        *p = '.';
+        unsigned i = count;
+        for (; i >= 2; i -= 2, value /= 100) {
+            write_two_digits(p + i - 1, value % 100);
+        }
+        if (i == 1) {
+            p[1] = static_cast<char>('0' + value);
+        }
+        p += count + 1;
+    }
+    if (zone_z) {
+        *p++ = 'Z';
+    }
+    return p;
 }
 
 // Whether the text of a whole second (day, second), without a fraction,
@@ -325,21 +361,29 @@ char* write_shortest(char* first, const char* last, fine_time t, char separator,
     Number r = part_of_second<Number>(t);
     const bool exact = r.is_zero();
     const bool up = !exact && r.bit(t.bits - 1);
-    if (whole_second_reads_back(t.day_number, t.second_of_day + (up ? 1 : 0), bits)) {
+    const unsigned units = t.bits + 3u;
+    r.shift_left(3);
+    const Number one = Number::power_of_two(units);
+    // From 1 day in magnitude on, a six-field value is within half an ulp
+    // and 2^-52.5 (the roundings of its time of day) of its whole second,
+    // so within two ulps: a whole second farther than that on both sides
+    // cannot read back, and is not tried.
+    Number two_ulps(675);
+    two_ulps.shift_left(ulp_exponent + 2u);
+    const bool near =
+        (bits >> 52 & 0x7ffu) < 1023u || compare(r, two_ulps) <= 0 || compare(difference(one, r), two_ulps) <= 0;
+    if (near && whole_second_reads_back(t.day_number, t.second_of_day + (up ? 1 : 0), bits)) {
         if (up) {
             carry_second(t.day_number, t.second_of_day, 86400);
         }
         return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
     }
-    if (!exact && whole_second_reads_back(t.day_number, t.second_of_day + (up ? 0 : 1), bits)) {
+    if (near && !exact && whole_second_reads_back(t.day_number, t.second_of_day + (up ? 0 : 1), bits)) {
         if (!up) {
             carry_second(t.day_number, t.second_of_day, 86400);
         }
         return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
     }
-    const unsigned units = t.bits + 3u;
-    r.shift_left(3);
-    const Number one = Number::power_of_two(units);
     const bool power_of_two = (bits & 0xfffffffffffffu) == 0 && (bits >> 52 & 0x7ffu) > 1u;
     const bool negative = (bits >> 63) != 0;
     Number below(675);
