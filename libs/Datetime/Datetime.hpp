@@ -14,6 +14,10 @@
 //   d += Datetime(30);                     // 2024:11:09T12:57:34
 //   d += std::chrono::minutes(90);         // 2024:11:09T14:27:34
 //   to_string(d, '-');                     // "2024-11-09T14:27:34"
+//   to_string(Datetime("2024-10-10T12:57:34.25Z"), Datetime::form::rfc3339, 3);
+//                                          // "2024-10-10T12:57:34.250Z"
+//   d.weekday();                           // 6, Saturday
+//   Datetime(2024, 1, 31).plus_months(1);  // 2024:02:29T12:00:00
 //   d.fields().hour;                       // 14
 //   Datetime t("2024-10-10T14:57:34+02:00");  // == Datetime(2024, 10, 10, 12, 57, 34)
 //   d.julian_date() - 2400000.5;           // the modified Julian date, 60623.60247...
@@ -44,7 +48,9 @@
 //   stream stays good. Both are decided on the double's bits in integer
 //   arithmetic, so they hold under any compiler flags, -ffast-math
 //   included. fields(), to_chars, to_string, the formatters and
-//   to_time_point round the same way, from the same split.
+//   to_time_point round the same way, from the same split. With fraction
+//   digits the exact value is rounded half up at the last digit instead;
+//   Datetime::shortest gives the fewest digits that read back.
 // - The stream's base, showbase, uppercase, showpos and internal adjustment
 //   apply to the numbers as to any int, and the fill character is left as
 //   '0'. The zero fill always goes before the digits (left adjustment acts
