@@ -3,6 +3,9 @@
 // is either "not-a-date" or has the shape of the text form, with a day the
 // month has.
 // A held double prints exactly the day and second its value rounds to.
+// With fraction digits its text has the shape of its form, names an
+// instant within half a last digit of the value, and the shortest reads
+// back as the same double where nothing shorter does.
 #include <Datetime/Datetime.hpp>
 #include <algorithm>
 #include <cmath>
@@ -118,6 +121,68 @@ void check_exact(double julian_days) {
     }
 }
 
+// The double that text reads back as; the text must read whole.
+double read_back(const std::string& text) {
+    Datetime value(0);
+    require(from_chars(text.data(), text.data() + text.size(), value) == text.data() + text.size());
+    return value.julian_date();
+}
+
+// The count of fraction digits of a text, which has the shape of its form.
+unsigned fraction_digits_of(const std::string& text, Datetime::form form) {
+    const bool zone = form == Datetime::form::rfc3339;
+    require(!zone || text.back() == 'Z');
+    const std::string bare = zone ? text.substr(0, text.size() - 1) : text;
+    const std::size_t dot = bare.find('.');
+    const std::string head = dot == std::string::npos ? bare : bare.substr(0, dot);
+    const std::size_t t = head.find('T');
+    require(t != std::string::npos && head.size() == t + 9 && head[t + 3] == ':' && head[t + 6] == ':');
+    field(head, t + 1, 0, 23);
+    field(head, t + 4, 0, 59);
+    field(head, t + 7, 0, 59);
+    require(head[t - 3] == (form == Datetime::form::text ? ':' : '-'));
+    if (dot == std::string::npos) {
+        return 0;
+    }
+    const std::string digits = bare.substr(dot + 1);
+    require(!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos);
+    return static_cast<unsigned>(digits.size());
+}
+
+void check_fractions(double julian_days, unsigned choice) {
+    const Datetime held = holding(julian_days);
+    const Datetime::form forms[] = {Datetime::form::text, Datetime::form::iso, Datetime::form::rfc3339};
+    const Datetime::form form = forms[choice % 3];
+    const int digits = static_cast<int>(choice / 3 % 11) - 1;  // shortest, 0 to 9
+    char buffer[1200];
+    char* const end = to_chars(buffer, buffer + sizeof buffer, held, form, digits);
+    const std::string text = to_string(held, form, digits);
+    require(end == nullptr ? text.empty() : text == std::string(buffer, end));
+    require((end == nullptr) == (text == "" && !(std::fabs(julian_days) < 4503599627370496.0)));
+    if (end == nullptr) {
+        return;
+    }
+    const unsigned count = fraction_digits_of(text, form);
+    require(digits < 0 || count == static_cast<unsigned>(digits));
+    const long long year = held.fields().year;
+    if (year < -2147483647 - 1 || year > 2147483647) {
+        return;  // the reader takes the years of an int
+    }
+    const double back = read_back(text);
+    if (digits >= 0) {
+        // Half a last digit, in days, and the ulps of the two doubles.
+        const double half = 0.5 * std::pow(10.0, -digits) / 86400;
+        const double slack = std::fabs(julian_days) * 4.5e-16 + 1e-300;
+        require(std::fabs(back - julian_days) <= half + slack);
+        return;
+    }
+    require(back == julian_days || (back == 0 && julian_days == 0));
+    if (count >= 1 && count <= 10) {
+        const std::string fewer = to_string(held, form, static_cast<int>(count) - 1);
+        require(read_back(fewer) != julian_days || julian_days == 0);
+    }
+}
+
 template <class T>
 T take(const std::uint8_t*& data, std::size_t& size) {
     T value{};
@@ -136,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Datetime held = holding(julian_days);
     check(held, std::fabs(julian_days) < 4503599627370496.0);
     check_exact(julian_days);
+    check_fractions(julian_days, take<unsigned char>(data, size));
 
     int f[6];
     std::generate(std::begin(f), std::end(f), [&] { return take<int>(data, size); });
