@@ -8,6 +8,11 @@
 #include <string>
 
 #include "oracle.hpp"
+#if DATETIME_TEST_BOOST
+#include <random>
+
+#include "fraction_oracle.hpp"
+#endif
 
 namespace {
 
@@ -70,5 +75,24 @@ TEST(Exhaustive, FastAndGeneralDayNumbersAgreeOverTheWholeFastRange) {
     });
     EXPECT_EQ(failure, "");
 }
+
+#if DATETIME_TEST_BOOST
+// The shortest text of two million doubles of every magnitude reads back,
+// nothing shorter does, and it is the one rounded half up where that reads
+// back.
+TEST(Exhaustive, ShortestTextsOfTwoMillionValues) {
+    const std::string failure = in_parallel(0, 2000000, [](std::int64_t a, std::int64_t b) {
+        std::mt19937_64 random(static_cast<std::uint64_t>(a));
+        for (std::int64_t i = a; i < b; ++i) {
+            std::string fault = fraction_oracle::shortest_fault(fraction_oracle::random_value(random));
+            if (!fault.empty()) {
+                return fault;
+            }
+        }
+        return std::string();
+    });
+    EXPECT_EQ(failure, "");
+}
+#endif
 
 }  // namespace

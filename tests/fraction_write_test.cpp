@@ -3,8 +3,6 @@
 // std::chrono's calendar, and the shortest text read back by the reader.
 #include <gtest/gtest.h>
 
-#include <boost/multiprecision/cpp_int.hpp>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -15,85 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "support.hpp"
+#include "fraction_oracle.hpp"
 
 namespace {
 
-using boost::multiprecision::cpp_int;
-
-cpp_int floor_div(const cpp_int& a, const cpp_int& b) {
-    cpp_int q = a / b;
-    if (a % b != 0 && a < 0) {
-        --q;
-    }
-    return q;
-}
-
-// The exact instant of a double, in seconds since the midnight that begins
-// day 0 (Julian date -0.5): numerator / 2^scale.
-struct Exact {
-    cpp_int numerator;
-    unsigned scale;
-};
-
-Exact exact_of(double v) {
-    int e = 0;
-    const double f = std::frexp(v, &e);  // v = f * 2^e, so v = m * 2^(e - 53)
-    const cpp_int m = static_cast<std::int64_t>(std::ldexp(f, 53));
-    const int k = std::max(1, 53 - e);
-    const cpp_int numerator = ((m << (k + e - 53)) + (cpp_int(1) << (k - 1))) * 86400;
-    return Exact{numerator, static_cast<unsigned>(k)};
-}
-
-// The instant in units of 10^-digits s, rounded half up, or down or up.
-enum class Rounding { half_up, down, up };
-
-cpp_int ticks(const Exact& x, unsigned digits, Rounding how) {
-    const cpp_int scaled = x.numerator * boost::multiprecision::pow(cpp_int(10), digits);
-    const cpp_int one = cpp_int(1) << x.scale;
-    switch (how) {
-        case Rounding::half_up:
-            return floor_div(scaled + (one >> 1), one);
-        case Rounding::down:
-            return floor_div(scaled, one);
-        case Rounding::up:
-            return -floor_div(-scaled, one);
-    }
-    return 0;
-}
-
-// The text of a count of 10^-digits s since day 0's midnight: the date from
-// std::chrono's calendar, in ISO 8601 with a sign and four or more digits
-// for a year below 0, or in the text form, where the fill goes before the
-// sign.
-std::string text_of(const cpp_int& count, unsigned digits, Datetime::form form) {
-    const cpp_int per_second = boost::multiprecision::pow(cpp_int(10), digits);
-    const cpp_int seconds = floor_div(count, per_second);
-    const cpp_int day = floor_div(seconds, 86400);
-    const int second = static_cast<int>(seconds - day * 86400);
-    const std::string fraction = cpp_int(count - seconds * per_second).str();
-    const std::chrono::year_month_day date{
-        std::chrono::sys_days{std::chrono::days{static_cast<std::int64_t>(day) - 2440588}}};
-    const int year = static_cast<int>(date.year());
-    const char separator = form == Datetime::form::text ? ':' : '-';
-    char head[64];
-    if (form == Datetime::form::text || year >= 0) {
-        std::snprintf(head, sizeof head, "%4d", year);
-        for (char* p = head; *p == ' '; ++p) {
-            *p = '0';
-        }
-    } else {
-        std::snprintf(head, sizeof head, "-%04d", -year);
-    }
-    char rest[64];
-    std::snprintf(rest, sizeof rest, "%c%02u%c%02uT%02d:%02d:%02d", separator, static_cast<unsigned>(date.month()),
-                  separator, static_cast<unsigned>(date.day()), second / 3600, second / 60 % 60, second % 60);
-    std::string out = std::string(head) + rest;
-    if (digits > 0) {
-        out += '.' + std::string(digits - fraction.size(), '0') + fraction;
-    }
-    return form == Datetime::form::rfc3339 ? out + 'Z' : out;
-}
+using fraction_oracle::cpp_int;
+using fraction_oracle::Exact;
+using fraction_oracle::exact_of;
+using fraction_oracle::random_value;
+using fraction_oracle::Rounding;
+using fraction_oracle::shortest_fault;
+using fraction_oracle::text_of;
+using fraction_oracle::ticks;
+using fraction_oracle::written;
 
 // Doubles of every magnitude that std::chrono's calendar covers (years
 // -32767 to 32767, below 1.4e7 days): random significands at every
@@ -109,16 +41,11 @@ std::vector<double> values(std::size_t n, std::uint64_t seed) {
             out.push_back(-v);
         }
     }
-    std::uniform_int_distribution<int> exponent(-1074, 23);
-    std::uniform_real_distribution<double> unit(0.5, 1.0);
     while (out.size() < n) {
-        const double v = std::ldexp(unit(random), exponent(random));
-        out.push_back(random() % 4 == 0 ? -v : v);
+        out.push_back(random_value(random));
     }
     return out;
 }
-
-std::string written(double v, Datetime::form form, int digits) { return to_string(holding(v), form, digits); }
 
 TEST(FractionOut, EachDigitCountIsTheExactValueRoundedHalfUp) {
     const Datetime::form forms[] = {Datetime::form::iso, Datetime::form::text, Datetime::form::rfc3339};
@@ -202,41 +129,9 @@ TEST(FractionOut, ABufferTooSmallGetsNothing) {
     }
 }
 
-bool reads_back(const std::string& text, double v) {
-    Datetime read;
-    const char* const end = from_chars(text.data(), text.data() + text.size(), read);
-    return end == text.data() + text.size() && bits_of(stored(read)) == bits_of(v == 0 ? 0.0 : v);
-}
-
-// The shortest text reads back bit for bit, neither text with a digit
-// fewer does, and of the two texts of its length either side of the value
-// it is the one rounded half up where that reads back.
-void check_shortest(double v) {
-    const std::string shortest = written(v, Datetime::form::iso, Datetime::shortest);
-    ASSERT_TRUE(reads_back(shortest, v)) << shortest << " for " << v;
-    const std::size_t dot = shortest.find('.');
-    const unsigned digits = dot == std::string::npos ? 0u : static_cast<unsigned>(shortest.size() - dot - 1);
-    const Exact x = exact_of(v);
-    const std::string half_up = text_of(ticks(x, digits, Rounding::half_up), digits, Datetime::form::iso);
-    const cpp_int down = ticks(x, digits, Rounding::down);
-    const std::string other =
-        text_of(ticks(x, digits, Rounding::half_up) == down ? ticks(x, digits, Rounding::up) : down, digits,
-                Datetime::form::iso);
-    ASSERT_EQ(shortest, reads_back(half_up, v) ? half_up : other) << v;
-    if (digits > 0) {
-        for (const Rounding how : {Rounding::down, Rounding::up}) {
-            const std::string fewer = text_of(ticks(x, digits - 1, how), digits - 1, Datetime::form::iso);
-            ASSERT_FALSE(reads_back(fewer, v)) << fewer << " reads back before " << shortest;
-        }
-    }
-}
-
 TEST(FractionOut, ShortestReadsBackAndNothingShorterDoes) {
     for (const double v : values(200000, 4)) {
-        check_shortest(v);
-        if (HasFatalFailure()) {
-            return;
-        }
+        ASSERT_EQ(shortest_fault(v), "");
     }
 }
 
