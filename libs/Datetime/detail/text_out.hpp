@@ -336,6 +336,48 @@ inline bool whole_second_reads_back(std::int64_t day_number, std::int64_t second
     return back == bits;
 }
 
+// The digits of the part of a second r / 2^units, one at a time, up to the
+// first count whose text lies within `below` units under the value or
+// `above` units over it (the ends too where closed), as write_shortest
+// sets out; true in `high` where that is the text above, the one rounded
+// half up where both lie within.
+template <class Number>
+unsigned shortest_digits(Number r, unsigned units, Number below, Number above, bool closed, char* digits, bool& high) {
+    const Number one = Number::power_of_two(units);
+    unsigned count = 0;
+    while (count < Number::max_digits) {
+        r.multiply(10);
+        digits[count++] = static_cast<char>('0' + r.take_above(units));
+        below.multiply(10);
+        above.multiply(10);
+        if (r.is_zero()) {
+            break;  // the text is the value
+        }
+        const int to_low = compare(r, below);
+        const int to_high = compare(difference(one, r), above);
+        const bool low_reads_back = to_low < 0 || (closed && to_low == 0);
+        high = (to_high < 0 || (closed && to_high == 0)) && (r.bit(units - 1) || !low_reads_back);
+        if (high || low_reads_back) {
+            break;
+        }
+    }
+    return count;
+}
+
+// Adds one in the last of count decimal digits; true where that carries
+// out of them all, which are then zeros.
+inline bool round_up(char* digits, unsigned count) {
+    unsigned i = count;
+    while (i > 0 && digits[i - 1] == '9') {
+        digits[--i] = '0';
+    }
+    if (i == 0) {
+        return true;
+    }
+    ++digits[i - 1];
+    return false;
+}
+
 // The fewest fraction digits whose text reads back as the double of
 // `bits` (-0.0 taken as 0.0): of the two texts of that many digits either
 // side of the value, the one rounded half up where it reads back, else the
@@ -372,17 +414,14 @@ char* write_shortest(char* first, const char* last, fine_time t, char separator,
     two_ulps.shift_left(ulp_exponent + 2u);
     const bool near =
         (bits >> 52 & 0x7ffu) < 1023u || compare(r, two_ulps) <= 0 || compare(difference(one, r), two_ulps) <= 0;
-    if (near && whole_second_reads_back(t.day_number, t.second_of_day + (up ? 1 : 0), bits)) {
-        if (up) {
-            carry_second(t.day_number, t.second_of_day, 86400);
+    for (int tried = 0; near && tried < (exact ? 1 : 2); ++tried) {
+        const bool later = (tried == 0) == up;  // the whole second rounded half up first
+        if (whole_second_reads_back(t.day_number, t.second_of_day + (later ? 1 : 0), bits)) {
+            if (later) {
+                carry_second(t.day_number, t.second_of_day, 86400);
+            }
+            return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
         }
-        return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
-    }
-    if (near && !exact && whole_second_reads_back(t.day_number, t.second_of_day + (up ? 0 : 1), bits)) {
-        if (!up) {
-            carry_second(t.day_number, t.second_of_day, 86400);
-        }
-        return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
     }
     const bool power_of_two = (bits & 0xfffffffffffffu) == 0 && (bits >> 52 & 0x7ffu) > 1u;
     const bool negative = (bits >> 63) != 0;
@@ -390,37 +429,13 @@ char* write_shortest(char* first, const char* last, fine_time t, char separator,
     below.shift_left(ulp_exponent - (power_of_two && !negative ? 1u : 0u));
     Number above(675);
     above.shift_left(ulp_exponent - (power_of_two && negative ? 1u : 0u));
-    const bool closed = (bits & 1u) == 0;
     char digits[Number::max_digits];
-    for (unsigned count = 1; count <= Number::max_digits; ++count) {
-        r.multiply(10);
-        digits[count - 1] = static_cast<char>('0' + r.take_above(units));
-        below.multiply(10);
-        above.multiply(10);
-        if (r.is_zero()) {
-            return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
-        }
-        const int low = compare(r, below);
-        const int high = compare(difference(one, r), above);
-        const bool low_reads_back = low < 0 || (closed && low == 0);
-        const bool high_reads_back = high < 0 || (closed && high == 0);
-        if (high_reads_back && (r.bit(units - 1) || !low_reads_back)) {
-            unsigned i = count;
-            while (i > 0 && digits[i - 1] == '9') {
-                digits[--i] = '0';
-            }
-            if (i == 0) {
-                carry_second(t.day_number, t.second_of_day, 86400);
-            } else {
-                ++digits[i - 1];
-            }
-            return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
-        }
-        if (low_reads_back) {
-            return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
-        }
+    bool high = false;
+    const unsigned count = shortest_digits(r, units, below, above, (bits & 1u) == 0, digits, high);
+    if (high && round_up(digits, count)) {
+        carry_second(t.day_number, t.second_of_day, 86400);
     }
-    return nullptr;  // not reached: see the bound above
+    return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
 }
 
 // The text of a Julian date with `fraction_digits` digits, 0 to 9, or the
