@@ -423,12 +423,12 @@ char* write_shortest(char* first, const char* last, fine_time t, char separator,
             return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
         }
     }
-    const bool power_of_two = (bits & 0xfffffffffffffu) == 0 && (bits >> 52 & 0x7ffu) > 1u;
+    const bool at_power_of_two = (bits & 0xfffffffffffffu) == 0 && (bits >> 52 & 0x7ffu) > 1u;
     const bool negative = (bits >> 63) != 0;
     Number below(675);
-    below.shift_left(ulp_exponent - (power_of_two && !negative ? 1u : 0u));
+    below.shift_left(ulp_exponent - (at_power_of_two && !negative ? 1u : 0u));
     Number above(675);
-    above.shift_left(ulp_exponent - (power_of_two && negative ? 1u : 0u));
+    above.shift_left(ulp_exponent - (at_power_of_two && negative ? 1u : 0u));
     char digits[Number::max_digits];
     bool high = false;
     const unsigned count = shortest_digits(r, units, below, above, (bits & 1u) == 0, digits, high);
