@@ -1,8 +1,9 @@
 // Built with -fno-exceptions: printing, text without a stream and reading
 // work and report as they do with exceptions. With the argument "fields",
 // fields() of a value without a calendar date, with "text", the string
-// constructor of a bad text, and with "moves", a move by months past every
-// date, write their message to stderr and call std::abort().
+// constructor of a bad text, with "moves", a move by months past every
+// date, and with "digits", to_string of ten fraction digits, write their
+// message to stderr and call std::abort().
 #include <Datetime/Datetime.hpp>
 #include <climits>
 #include <cmath>
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "moves") == 0) {
         return Datetime(2024, 1, 31).plus_months(LLONG_MAX) == Datetime(0) ? 0 : 1;
     }
+    if (argc > 1 && std::strcmp(argv[1], "digits") == 0) {
+        return to_string(Datetime(0), Datetime::form::iso, 10).empty() ? 0 : 1;
+    }
     const Datetime d(2024, 10, 10, 12, 57, 34);
     std::ostringstream os;
     os << d << ' ' << Datetime::from_julian_date(INFINITY);
@@ -41,6 +45,9 @@ int main(int argc, char** argv) {
     expect(to_string(d, '-') == "2024-10-10T12:57:34", "to_string");
     char small[4];
     expect(to_chars(small, small + sizeof small, d) == nullptr, "to_chars into too little room");
+    expect(to_string(Datetime("2024-10-10T12:57:34.25Z"), Datetime::form::rfc3339, 3) == "2024-10-10T12:57:34.250Z" &&
+               to_chars(small, small + sizeof small, d, Datetime::form::iso, 11) == nullptr,
+           "fraction digits");
     const char text[] = "2024-10-10T14:57:34+02:00 rest";
     Datetime read = Datetime::from_julian_date(0);
     const char* end = from_chars(text, text + std::strlen(text), read);
