@@ -174,59 +174,14 @@ inline std::ostream& write_no_date(std::ostream& os) {
     return os << no_date;
 }
 
-// Writes the text form of a Julian date to [first, last) and returns one
-// past it, or nullptr, having written nothing, where it does not fit, the
-// value has no calendar date or the separator is neither ':' nor '-' (any
-// other would make text that no reader takes back).
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then separator
-inline char* to_chars(char* first, const char* last, double jd, char separator) {
-    const instant at = split(jd);
-    if (!at.valid || (separator != ':' && separator != '-')) {
-        return nullptr;
-    }
-    const civil date = civil_from_days(at.day_number);
-    if (date.year >= 0 && date.year <= 9999) {  // 19 characters, written in place
-        if (last - first < 19) {
-            return nullptr;
-        }
-        format(first + 19, date, at.second_of_day, separator);
-        return first + 19;
-    }
-    char buffer[32];
-    char* const end = buffer + sizeof buffer;
-    const char* const begin = format(end, date, at.second_of_day, separator);
-    const std::size_t n = static_cast<std::size_t>(end - begin);
-    if (last - first < static_cast<std::ptrdiff_t>(n)) {
-        return nullptr;
-    }
-    std::memcpy(first, begin, n);
-    return first + n;
-}
-
-// ---- Fractions of a second
-//
-// A part of a second p / 2^bits has exactly `bits` decimal places, so its
-// digits come exactly from multiplying by ten and taking what passes 2^bits;
-// what is left decides the rounding. Number is narrow where every product
-// stays below 2^64 and wide otherwise.
-
-// A part of a second as a Number: numerator / 2^bits, or its complement.
-template <class Number>
-Number part_of_second(const fine_time& t) {
-    Number r(t.numerator);
-    return t.complement ? difference(Number::power_of_two(t.bits), r) : r;
-}
-
-// The date and time of the instant, the second_of_day 86400 of a day that
-// ends in a leap second as 23:59:60, at first, and returns where the
-// `tail` characters after it go; nullptr where they do not all fit
-// [first, last), having written nothing. A four-digit year is written in
-// place, as to_chars does.
+// The date and time of the instant at first, and returns where the `tail`
+// characters after it go; nullptr where they do not all fit [first, last),
+// having written nothing. A four-digit year is written in place.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then form
 inline char* write_head(char* first, const char* last, std::int64_t day_number, std::int64_t second_of_day,
                         char separator, std::size_t tail) {
     const civil date = civil_from_days(day_number);
-    const int second = static_cast<int>(second_of_day < 86400 ? second_of_day : 86399);
+    const int second = static_cast<int>(second_of_day);
     const std::size_t room = static_cast<std::size_t>(last - first);
     char* p = first + 19;
     if (date.year >= 0 && date.year <= 9999) {
@@ -245,11 +200,40 @@ inline char* write_head(char* first, const char* last, std::int64_t day_number, 
         std::memcpy(first, begin, n);
         p = first + n;
     }
-    if (second_of_day == 86400) {
-        p[-2] = '6';
-        p[-1] = '0';
-    }
     return p;
+}
+
+// Writes the text form of a Julian date to [first, last) and returns one
+// past it, or nullptr, having written nothing, where it does not fit, the
+// value has no calendar date or the separator is neither ':' nor '-' (any
+// other would make text that no reader takes back); with zone_z, a 'Z'
+// after it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as the public to_chars, value then separator
+inline char* to_chars(char* first, const char* last, double jd, char separator, bool zone_z = false) {
+    const instant at = split(jd);
+    if (!at.valid || (separator != ':' && separator != '-')) {
+        return nullptr;
+    }
+    char* const p = write_head(first, last, at.day_number, at.second_of_day, separator, zone_z ? 1 : 0);
+    if (p == nullptr || !zone_z) {
+        return p;
+    }
+    *p = 'Z';
+    return p + 1;
+}
+
+// ---- Fractions of a second
+//
+// A part of a second p / 2^bits has exactly `bits` decimal places, so its
+// digits come exactly from multiplying by ten and taking what passes 2^bits;
+// what is left decides the rounding. Number is narrow where every product
+// stays below 2^64 and wide otherwise.
+
+// A part of a second as a Number: numerator / 2^bits, or its complement.
+template <class Number>
+Number part_of_second(const fine_time& t) {
+    Number r(t.numerator);
+    return t.complement ? difference(Number::power_of_two(t.bits), r) : r;
 }
 
 // The instant, then the fraction digits [digits, digits + count) after a
@@ -300,10 +284,17 @@ char* write_rounded(char* first, const char* last, fine_time t, char separator, 
         value = 0;
         carry_second(t.day_number, t.second_of_day, day_seconds);
     }
-    char* p = write_head(first, last, t.day_number, t.second_of_day, separator,
+    // Second 86400 of a day that ends in a leap second is 23:59:59's
+    // text with 60 for the seconds.
+    const bool leap = t.second_of_day == 86400;
+    char* p = write_head(first, last, t.day_number, t.second_of_day - (leap ? 1 : 0), separator,
                          (count > 0 ? count + 1 : 0) + (zone_z ? 1 : 0));
     if (p == nullptr) {
         return nullptr;
+    }
+    if (leap) {
+        p[-2] = '6';
+        p[-1] = '0';
     }
     if (count > 0) {
         *p = '.';
@@ -458,7 +449,10 @@ inline char* to_chars(char* first, const char* last, double jd, char separator, 
     if (!t.valid) {
         return nullptr;
     }
-    if (fraction_digits >= 0) {
+    if (fraction_digits == 0) {
+        return to_chars(first, last, jd, separator, zone_z);  // the printed second, as operator<< rounds it
+    }
+    if (fraction_digits > 0) {
         const unsigned count = static_cast<unsigned>(fraction_digits);
         return t.bits <= 34u ? write_rounded<narrow>(first, last, t, separator, zone_z, count, 86400)
                              : write_rounded<wide>(first, last, t, separator, zone_z, count, 86400);
