@@ -125,6 +125,9 @@ TEST(FractionOut, ABufferTooSmallGetsNothing) {
             char* const end =
                 to_chars(buffer.data(), buffer.data() + expected.size(), holding(v), Datetime::form::rfc3339, digits);
             ASSERT_EQ(std::string(buffer.data(), end), expected);
+            // An empty range of null pointers: no pointer is formed past it
+            // (the sanitize preset's pointer-overflow check).
+            ASSERT_EQ(to_chars(nullptr, nullptr, holding(v), Datetime::form::iso, digits), nullptr);
         }
     }
 }

@@ -95,7 +95,23 @@
 #include <string>
 #include <type_traits>
 
-class Datetime {
+namespace datetime_detail {
+
+// Datetime::shortest, in a class template so that the definition a use by
+// reference needs before C++17 (std::max(n, Datetime::shortest)) may stand
+// in a header.
+template <class Unused = void>
+struct text_constants {
+    static constexpr int shortest = -1;
+};
+#if __cplusplus < 201703L
+template <class Unused>
+constexpr int text_constants<Unused>::shortest;
+#endif
+
+}  // namespace datetime_detail
+
+class Datetime : public datetime_detail::text_constants<> {
     double julian_days;
 
     // Noon of day number `days`.
@@ -241,8 +257,9 @@ public:
     // and rfc3339 the iso form followed by Z.
     enum class form { text, iso, rfc3339 };
 
-    // As a count of fraction digits: the fewest that read back.
-    static constexpr int shortest = -1;
+    // As a count of fraction digits, -1: the fewest that read back. A static
+    // constexpr int.
+    using datetime_detail::text_constants<>::shortest;
 
     // Writes the value in form f with fraction_digits digits after the
     // second: 0 to 9 give the exact value of the double rounded half up at
@@ -271,7 +288,7 @@ public:
         if (fraction_digits < shortest || fraction_digits > 9) {
             DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the fraction digits must be 0 to 9 or shortest"));
         }
-        char buffer[1120];  // the longest text of any double: a 15-character year and 1070 digits
+        char buffer[352];  // the longest text of any double is 341 characters
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, f, fraction_digits);
         return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
     }

@@ -183,11 +183,12 @@ inline char* write_head(char* first, const char* last, std::int64_t day_number, 
     const civil date = civil_from_days(day_number);
     const int second = static_cast<int>(second_of_day);
     const std::size_t room = static_cast<std::size_t>(last - first);
-    char* p = first + 19;
+    char* p = first;
     if (date.year >= 0 && date.year <= 9999) {
         if (room < 19 + tail) {
-            return nullptr;
+            return nullptr;  // before first + 19 is formed, which may be past last
         }
+        p += 19;
         format(p, date, second, separator);
     } else {
         char head[32];
