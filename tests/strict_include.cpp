@@ -2,6 +2,7 @@
 // built with the strictest warnings users set and -I, so that none of the
 // headers is treated as a system header.
 #include <Datetime/Datetime.hpp>
+#include <Datetime/scales.hpp>
 #if defined(__has_include)
 #if __has_include(<fmt/format.h>)
 #include <Datetime/fmt.hpp>
@@ -13,5 +14,6 @@
 
 int main() {
     const Datetime d(2024, 10, 10, 12, 57, 34);
-    return d == Datetime("2024-10-10T12:57:34") && to_string(d) == "2024:10:10T12:57:34" ? 0 : 1;
+    const bool text = d == Datetime("2024-10-10T12:57:34") && to_string(d) == "2024:10:10T12:57:34";
+    return text && tai_minus_utc(d) > 36 ? 0 : 1;
 }

@@ -1,0 +1,713 @@
+// The time scales against ERFA, exact integer arithmetic written here, the
+// system's leap-seconds.list and Python's fractions and hashlib (whose
+// outputs are in the tables below).
+#include <erfa.h>
+#include <gtest/gtest.h>
+
+#include <Datetime/scales.hpp>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double jd(const Datetime& d) { return d.julian_date(); }
+Datetime at(double julian_date) { return Datetime::from_julian_date(julian_date); }
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// How many doubles lie from a to b (same sign).
+std::int64_t ulps(double a, double b) {
+    return static_cast<std::int64_t>(bits(b)) - static_cast<std::int64_t>(bits(a));
+}
+
+// The ulp of a positive double below 2^1023, exactly; by the bits, as the
+// tests also build with -ffast-math.
+double ulp(double v) { return std::bit_cast<double>(bits(v) + 1) - v; }
+
+bool is_nan(double v) { return (bits(v) & 0x7fffffffffffffffull) > 0x7ff0000000000000ull; }
+
+bool is_finite(double v) { return (bits(v) & 0x7ff0000000000000ull) != 0x7ff0000000000000ull; }
+
+const double jd_1960 = 2436934.5;
+
+// Whether y is the double nearest to x + n / den days, in exact integers:
+// x and y in [2^20, 2^30) have no bits below 2^-32 days, so with X = x 2^32
+// and Y = y 2^32, (y - z) 2^32 den = (Y - X) den - n 2^32, which must be
+// below half an ulp of y (2^(e + 32) units) times den. For offsets of up to
+// a day and den up to 2^27 every term stays below 2^60.
+bool is_nearest(double x, double y, std::int64_t n, std::int64_t den) {
+    const auto X = static_cast<std::int64_t>(std::ldexp(x, 32));
+    const auto Y = static_cast<std::int64_t>(std::ldexp(y, 32));
+    const std::int64_t diff = (Y - X) * den - n * (std::int64_t{1} << 32);
+    const int e = static_cast<int>((bits(y) >> 52) & 0x7ff) - 1075;
+    const std::int64_t ulp_den = (std::int64_t{1} << (e + 32)) * den;
+    return 2 * (diff < 0 ? -diff : diff) < ulp_den;
+}
+
+// ERFA's TAI - UTC at a UTC reading, from its own table.
+double erfa_dat(double utc) {
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    double fd = 0;
+    eraJd2cal(utc, 0.0, &y, &m, &d, &fd);
+    double dat = 0;
+    eraDat(y, m, d, fd, &dat);
+    return dat;
+}
+
+// The UTC days whose end is a step of TAI - UTC by ERFA's table, as day
+// numbers: a day's end by its own row against the next day's start.
+const std::vector<std::int64_t>& step_days() {
+    static const std::vector<std::int64_t> days = [] {
+        std::vector<std::int64_t> v;
+        for (std::int64_t day = 2436935; day < 2462503; ++day) {  // 1960 to 2030
+            const Datetime noon(day);
+            const Datetime next(day + 1);
+            const Datetime::Fields f = noon.fields();
+            const Datetime::Fields g = next.fields();
+            double end = 0;
+            double start = 0;
+            eraDat(static_cast<int>(f.year), f.month, f.day, 1.0, &end);
+            eraDat(static_cast<int>(g.year), g.month, g.day, 0.0, &start);
+            if (std::fabs(end - start) > 1e-9) {
+                v.push_back(day);
+            }
+        }
+        return v;
+    }();
+    return days;
+}
+
+bool on_step_day(double julian_date) {
+    const auto day = static_cast<std::int64_t>(std::floor(julian_date + 0.5));
+    return std::binary_search(step_days().begin(), step_days().end(), day);
+}
+
+// Runs body(first, last) over [0, n) split across the machine's threads and
+// joins the failures' texts.
+std::string in_parallel(std::int64_t n, const std::function<std::string(std::int64_t, std::int64_t)>& body) {
+    const std::int64_t parts = std::max<std::int64_t>(1, std::thread::hardware_concurrency());
+    std::vector<std::string> failures(static_cast<std::size_t>(parts));
+    std::vector<std::thread> threads;
+    for (std::int64_t p = 0; p < parts; ++p) {
+        threads.emplace_back(
+            [&, p] { failures[static_cast<std::size_t>(p)] = body(n * p / parts, n * (p + 1) / parts); });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    std::string all;
+    for (const std::string& f : failures) {
+        all += f;
+    }
+    return all;
+}
+
+// Instant i of n pseudo-random Julian dates in [low, high), the same ones on
+// every run; the day's first and last seconds are favoured.
+double instant(std::int64_t i, double low, double high) {
+    std::mt19937_64 random(static_cast<std::uint64_t>(i) * 0x9e3779b97f4a7c15ull);
+    const double days = std::floor(std::uniform_real_distribution<double>(low, high)(random) + 0.5);
+    double fraction = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+    if (i % 8 == 0) {
+        fraction = fraction * 2e-4;  // just after midnight
+    } else if (i % 8 == 1) {
+        fraction = 1 - fraction * 2e-4;  // just before it
+    }
+    return days - 0.5 + fraction;
+}
+
+std::string describe(const char* what, double x, double got, double expected) {
+    std::ostringstream os;
+    os.precision(17);
+    os << what << " at " << x << ": " << got << ", ERFA " << expected << "\n";
+    return os.str();
+}
+
+// The ERFA checks of one sweep over [first, last) of n instants.
+std::string check_utc(std::int64_t first, std::int64_t last) {
+    for (std::int64_t i = first; i < last; ++i) {
+        const double x = instant(i, jd_1960 + 1, 2488069.5);  // 1960 to 2100
+        double a1 = 0;
+        double a2 = 0;
+        if (!on_step_day(x)) {
+            eraUtctai(2400000.5, x - 2400000.5, &a1, &a2);
+            const double tai = jd(tai_from_utc(at(x)));
+            if (std::llabs(ulps(a1 + a2, tai)) > 1) {
+                return describe("tai_from_utc", x, tai, a1 + a2);
+            }
+            double b1 = 0;
+            double b2 = 0;
+            eraTaitt(a1, a2, &b1, &b2);
+            const double tt = jd(tt_from_utc(at(x)));
+            if (std::llabs(ulps(b1 + b2, tt)) > 1) {
+                return describe("tt_from_utc", x, tt, b1 + b2);
+            }
+            if (jd(utc_from_tai(at(tai))) != x || jd(utc_from_tt(at(tt))) != x) {
+                return describe("round trip", x, jd(utc_from_tai(at(tai))), x);
+            }
+        }
+        // x read as TAI and as TT.
+        eraTaiutc(2400000.5, x - 2400000.5, &a1, &a2);
+        const double utc = jd(utc_from_tai(at(x)));
+        if (!on_step_day(a1 + a2) && !on_step_day(utc) && std::llabs(ulps(a1 + a2, utc)) > 1) {
+            return describe("utc_from_tai", x, utc, a1 + a2);
+        }
+        double b1 = 0;
+        double b2 = 0;
+        eraTttai(2400000.5, x - 2400000.5, &b1, &b2);
+        eraTaiutc(b1, b2, &a1, &a2);
+        const double from_tt = jd(utc_from_tt(at(x)));
+        if (!on_step_day(a1 + a2) && !on_step_day(from_tt) && std::llabs(ulps(a1 + a2, from_tt)) > 1) {
+            return describe("utc_from_tt", x, from_tt, a1 + a2);
+        }
+    }
+    return "";
+}
+
+std::string check_tt(std::int64_t first, std::int64_t last) {
+    for (std::int64_t i = first; i < last; ++i) {
+        const double x = instant(i, jd_1960, 2488069.5);
+        double a1 = 0;
+        double a2 = 0;
+        eraTaitt(2400000.5, x - 2400000.5, &a1, &a2);
+        if (std::llabs(ulps(a1 + a2, jd(tt_from_tai(at(x))))) > 1) {
+            return describe("tt_from_tai", x, jd(tt_from_tai(at(x))), a1 + a2);
+        }
+        eraTttai(2400000.5, x - 2400000.5, &a1, &a2);
+        if (std::llabs(ulps(a1 + a2, jd(tai_from_tt(at(x))))) > 1) {
+            return describe("tai_from_tt", x, jd(tai_from_tt(at(x))), a1 + a2);
+        }
+        // GPS time and the exact sums by the integers above.
+        if (!is_nearest(x, jd(gps_from_tai(at(x))), -19, 86400) || !is_nearest(x, jd(tai_from_gps(at(x))), 19, 86400) ||
+            !is_nearest(x, jd(tt_from_tai(at(x))), 32184, 86400000) ||
+            !is_nearest(x, jd(tai_from_tt(at(x))), -32184, 86400000)) {
+            return describe("an exact sum", x, 0, 0);
+        }
+        if (jd(tai_from_gps(gps_from_tai(at(x)))) != x || jd(tai_from_tt(tt_from_tai(at(x)))) != x) {
+            return describe("round trip", x, 0, 0);
+        }
+    }
+    return "";
+}
+
+// TDB within half an ulp plus 5 microseconds of TT plus ERFA's full series,
+// at the geocentre, from 1600 to 2200; TT back from TDB to the same.
+std::string check_tdb(std::int64_t first, std::int64_t last) {
+    for (std::int64_t i = first; i < last; ++i) {
+        const double x = instant(i, 2305447.5, 2524593.5);
+        const double series = eraDtdb(2400000.5, x - 2400000.5, 0.0, 0.0, 0.0, 0.0);
+        const long double expected = static_cast<long double>(x) + static_cast<long double>(series) / 86400;
+        const double tdb = jd(tdb_from_tt(at(x)));
+        const long double bound = static_cast<long double>(ulp(tdb)) / 2 + 5e-6L / 86400;
+        if (std::fabs(static_cast<long double>(tdb) - expected) > bound) {
+            return describe("tdb_from_tt", x, tdb, static_cast<double>(expected));
+        }
+        // x read as TDB: TT = x - series(TT).
+        const double tt = jd(tt_from_tdb(at(x)));
+        const double back = eraDtdb(2400000.5, tt - 2400000.5, 0.0, 0.0, 0.0, 0.0);
+        const long double tt_expected = static_cast<long double>(x) - static_cast<long double>(back) / 86400;
+        if (std::fabs(static_cast<long double>(tt) - tt_expected) >
+            static_cast<long double>(ulp(tt)) / 2 + 5e-6L / 86400) {
+            return describe("tt_from_tdb", x, tt, static_cast<double>(tt_expected));
+        }
+    }
+    return "";
+}
+
+// ---- SHA-1
+
+std::string hex(const datetime_detail::scale::sha1_digest& d) {
+    char text[41];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x%08x", d.word[0], d.word[1], d.word[2], d.word[3], d.word[4]);
+    return text;
+}
+
+// FIPS 180-4's examples (the one-block and two-block messages, and a
+// million 'a's), and lengths about the padding's block boundaries with
+// digests from Python's hashlib.
+TEST(Sha1, GivesTheDigestsOfFipsAndHashlib) {
+    struct Case {
+        std::string message;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+        {std::string(55, 'x'), "cef734ba81a024479e09eb5a75b6ddae62e6abf1"},
+        {std::string(56, 'y'), "8902d391f35bbaf08469aee6ab763e4048f3f6ba"},
+        {std::string(63, 'z'), "5576b79ef97c211956483848efaaef0c5cae045f"},
+        {std::string(64, 'w'), "1b99473f051a8c8707d34003503898b8fc3ed0e8"},
+        {std::string(65, 'v'), "beab4b5f281fb0af6d6711455d63e5e276510713"},
+        {std::string(119, 'u'), "f2eb105a872eabf20a58cd5a04403795973dea75"},
+        {std::string(120, 't'), "e6f30d1fb8fc5f0c23c22abf5ca5f49ccd817a5a"},
+        {"The quick brown fox jumps over the lazy dog", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hex(datetime_detail::scale::sha1(c.message.data(), c.message.size())), c.digest)
+            << c.message.size() << " bytes";
+    }
+}
+
+// ---- TAI - UTC
+
+// ERFA's eraDat on every day from 1960 to 2030, at four times of day: the
+// same whole seconds from 1972, and the same rate and steps before.
+TEST(TaiMinusUtc, IsErfasOnEveryDayFrom1960To2030) {
+    int checked = 0;
+    for (std::int64_t day = 2436935; day < 2462868; ++day) {
+        const Datetime::Fields f = Datetime(day).fields();
+        for (const double fd : {0.0, 0.25, 0.5, 0.75}) {
+            double expected = 0;
+            ASSERT_GE(eraDat(static_cast<int>(f.year), f.month, f.day, fd, &expected), 0);
+            const double got = tai_minus_utc(at(static_cast<double>(day) - 0.5 + fd));
+            if (day >= 2441318) {
+                ASSERT_EQ(got, expected) << f.year << '-' << f.month << '-' << f.day;
+            } else {
+                ASSERT_NEAR(got, expected, 1e-12) << f.year << '-' << f.month << '-' << f.day << " + " << fd;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(TaiMinusUtc, KnowsTheStepsThatErfaKnows) {
+    // 27 leap seconds and the 11 steps of 1961 to 1972.
+    EXPECT_EQ(step_days().size(), 38u);
+    EXPECT_EQ(tai_minus_utc(Datetime(2017, 1, 1, 0, 0, 0)), 37.0);
+    EXPECT_EQ(tai_minus_utc(Datetime(2016, 12, 31, 23, 59, 59)), 36.0);
+    EXPECT_EQ(tai_minus_utc(Datetime(1972, 1, 1, 0, 0, 0)), 10.0);
+    // Past the table's expiry, the last offset.
+    EXPECT_EQ(tai_minus_utc(Datetime(2100, 1, 1)), 37.0);
+}
+
+// ---- The sweeps
+
+// One million instants from 1960 to 2100, as UTC, TAI and TT, against ERFA
+// to within an ulp of its two-part result rounded once; off the 38 step
+// days, where ERFA stretches the day.
+TEST(ScalesSweep, UtcAgreesWithErfaOverAMillionInstants) { EXPECT_EQ(in_parallel(1000000, check_utc), ""); }
+
+TEST(ScalesSweep, TtAndGpsAreExactSumsOverAMillionInstants) { EXPECT_EQ(in_parallel(1000000, check_tt), ""); }
+
+TEST(ScalesSweep, TdbAgreesWithErfasSeriesOverAMillionInstants) { EXPECT_EQ(in_parallel(1000000, check_tdb), ""); }
+
+// The quick suite's share of the sweeps: the same checks on fewer instants.
+TEST(Scales, UtcAgreesWithErfa) { EXPECT_EQ(in_parallel(100000, check_utc), ""); }
+
+TEST(Scales, TtAndGpsAreExactSums) { EXPECT_EQ(in_parallel(100000, check_tt), ""); }
+
+TEST(Scales, TdbAgreesWithErfasSeries) { EXPECT_EQ(in_parallel(20000, check_tdb), ""); }
+
+// After 1972 TAI is UTC plus whole seconds: on every day, step days
+// included, at instants across the day, the exact nearest sum by eraDat's
+// offset, and back.
+TEST(Scales, UtcIsTheExactSumOnEveryDayFrom1972) {
+    for (std::int64_t day = 2441318; day < 2462868; ++day) {
+        for (const double fd : {0.0, 1.0 / 3, 0.7071, 0.99999}) {
+            const double x = static_cast<double>(day) - 0.5 + fd;
+            const auto k = static_cast<std::int64_t>(erfa_dat(x));
+            const double tai = jd(tai_from_utc(at(x)));
+            ASSERT_TRUE(is_nearest(x, tai, k, 86400)) << day << " + " << fd;
+            ASSERT_TRUE(is_nearest(x, jd(tt_from_utc(at(x))), k * 1000 + 32184, 86400000)) << day;
+            ASSERT_EQ(jd(utc_from_tai(at(tai))), x) << day << " + " << fd;
+        }
+    }
+}
+
+// On the step days of 1960 to 1972 the definition: UTC plus eraDat's offset
+// at the reading, and back, except within a negative step, whose TAI also
+// belongs to the day after.
+TEST(Scales, UtcFollowsTheDefinitionOnTheStepDaysOf1961To1972) {
+    for (const std::int64_t day : step_days()) {
+        if (day >= 2441318) {
+            break;
+        }
+        for (int i = 0; i <= 1000; ++i) {
+            const double x = static_cast<double>(day) - 0.5 + i / 1000.0 * (1 - 1e-9);
+            const double next = erfa_dat(static_cast<double>(day) + 0.5);
+            const double here = erfa_dat(x);
+            const long double expected = static_cast<long double>(x) + static_cast<long double>(here) / 86400;
+            const double tai = jd(tai_from_utc(at(x)));
+            ASSERT_LE(std::fabs(static_cast<long double>(tai) - expected), static_cast<long double>(ulp(tai)))
+                << day << " + " << i;
+            const bool overlapped = next < here && (static_cast<double>(day) + 0.5 - x) * 86400 <= here - next;
+            if (!overlapped) {
+                ASSERT_EQ(jd(utc_from_tai(at(tai))), x) << day << " + " << i;
+            }
+        }
+    }
+}
+
+// Inside a positive step (every leap second, and 1961 to 1972's) UTC is the
+// last double before the step, and the text is the step's reading.
+TEST(Scales, InsideAPositiveStepUtcIsTheLastDoubleBefore) {
+    int steps = 0;
+    for (const std::int64_t day : step_days()) {
+        const double midnight = static_cast<double>(day) + 0.5;
+        const double before = erfa_dat(midnight - 1e-6);
+        const double after = erfa_dat(midnight);
+        if (after < before) {
+            continue;
+        }
+        ++steps;
+        // TAI across the step, from just inside its start to just inside its end.
+        for (int i = 1; i < 100; ++i) {
+            const double seconds = before + (after - before) * i / 100.0;
+            const double tai = midnight + seconds / 86400;
+            if (tai - midnight < before / 86400 + 1e-9 || tai - midnight > after / 86400 - 1e-9) {
+                continue;
+            }
+            ASSERT_EQ(jd(utc_from_tai(at(tai))), std::nextafter(midnight, 0.0)) << day << " + " << i;
+            ASSERT_NE(utc_string(at(tai), 3).find("T23:59:60."), std::string::npos) << utc_string(at(tai), 3);
+        }
+    }
+    EXPECT_EQ(steps, 36);  // two of the 38 are negative
+}
+
+// ---- Leap seconds as text
+
+TEST(Scales, EveryLeapSecondReadsAndWritesWithSixty) {
+    const std::vector<leap_second_table::entry>& entries = leap_second_table::built_in().entries();
+    ASSERT_EQ(entries.size(), 28u);
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const Datetime::Fields f = (entries[i].utc - Datetime(1)).fields();  // the day before, 12:00
+        char date[32];
+        std::snprintf(date, sizeof date, "%04lld-%02d-%02d", f.year, f.month, f.day);
+        const std::string text = std::string(date) + "T23:59:60.5Z";
+        const Datetime tai = tai_from_utc_string(text);
+        EXPECT_EQ(utc_string(tai, 1), text);
+        EXPECT_EQ(utc_string(tai_from_utc_string(std::string(date) + "T23:59:60.25Z"), 0),
+                  std::string(date) + "T23:59:60Z");
+        EXPECT_EQ(utc_string(tai_from_utc_string(std::string(date) + "T23:59:60.75Z"), 0),
+                  to_string(entries[i].utc, Datetime::form::rfc3339, 0));
+        // 23:59:60.5 is 23:59:59.5 plus the new offset, rounded once.
+        const double u59 = jd(Datetime(std::string(date) + "T23:59:59.5Z"));
+        EXPECT_TRUE(is_nearest(u59, jd(tai), entries[i].tai_minus_utc, 86400)) << text;
+        EXPECT_EQ(jd(utc_from_tai(tai)), std::nextafter(jd(entries[i].utc), 0.0)) << text;
+    }
+    // An offset and the basic form name the same instant.
+    EXPECT_EQ(jd(tai_from_utc_string("2017-01-01T00:59:60.5+01:00")),
+              jd(tai_from_utc_string("2016-12-31T23:59:60.5Z")));
+    EXPECT_EQ(jd(tai_from_utc_string("20161231T235960.5Z")), jd(tai_from_utc_string("2016-12-31T23:59:60.5Z")));
+}
+
+TEST(Scales, TextRoundsHalfUpAndCarriesPastSixty) {
+    EXPECT_EQ(utc_string(tai_from_utc_string("2016-12-31T23:59:60.99999Z"), 3), "2017-01-01T00:00:00.000Z");
+    EXPECT_EQ(utc_string(tai_from_utc_string("2016-12-31T23:59:60.99999Z"), 4), "2017-01-01T00:00:00.0000Z");
+    EXPECT_EQ(utc_string(tai_from_utc_string("2016-12-31T23:59:59.9999Z"), 2), "2016-12-31T23:59:60.00Z");
+    EXPECT_EQ(utc_string(tai_from_utc_string("2024-10-10T12:57:34.25Z"), 2), "2024-10-10T12:57:34.25Z");
+    EXPECT_EQ(utc_string(tai_from_utc(Datetime(2024, 10, 10, 12, 57, 34)), 0), "2024-10-10T12:57:34Z");
+    // Six fields hold their time to about 20 microseconds, and so does the TAI double.
+    EXPECT_EQ(utc_string(tai_from_utc(Datetime(1965, 6, 1, 6, 0, 0)), 3), "1965-06-01T06:00:00.000Z");
+    EXPECT_THROW(utc_string(tai_from_utc(Datetime(2024, 1, 1)), 10), std::invalid_argument);
+    EXPECT_THROW(utc_string(tai_from_utc(Datetime(2024, 1, 1)), -1), std::invalid_argument);
+}
+
+TEST(Scales, SixtyOnAnotherDayIsRefused) {
+    for (const char* text : {"2016-12-30T23:59:60Z", "2016-12-31T23:58:60Z", "2016-12-31T22:59:60Z",
+                             "2017-01-01T00:59:60.5Z", "1971-12-31T23:59:60Z", "2016-12-31T23:59:60.5+01:00"}) {
+        try {
+            tai_from_utc_string(text);
+            ADD_FAILURE() << text << " was read";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("second 60 is only in a leap second"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+    }
+    // Other faults keep the reader's own message.
+    EXPECT_THROW(tai_from_utc_string("2016-12-31T24:59:60Z"), std::invalid_argument);
+    EXPECT_EQ(jd(tai_from_utc_string("2024-10-10T14:57:34+02:00")),
+              jd(tai_from_utc(Datetime(2024, 10, 10, 12, 57, 34))));
+}
+
+// ---- Before 1960 and without a date
+
+TEST(Scales, UtcBefore1960Throws) {
+    const Datetime before(1959, 12, 31, 23, 59, 59);
+    const Datetime nan = at(std::nan(""));
+    const Datetime infinite = at(std::numeric_limits<double>::infinity());
+    for (const Datetime& d : {before, nan, infinite, at(-std::numeric_limits<double>::infinity())}) {
+        EXPECT_THROW(tai_from_utc(d), std::out_of_range);
+        EXPECT_THROW(tt_from_utc(d), std::out_of_range);
+        EXPECT_THROW(tai_minus_utc(d), std::out_of_range);
+    }
+    // The TAI of 1960-01-01 is 1.4178180 s after its UTC midnight.
+    const double first = jd(tai_from_utc(Datetime(1960, 1, 1, 0, 0, 0)));
+    EXPECT_EQ(jd(utc_from_tai(at(first))), jd(Datetime(1960, 1, 1, 0, 0, 0)));
+    for (const Datetime& d : {at(std::nextafter(first, 0.0)), nan, infinite, at(0.0)}) {
+        EXPECT_THROW(utc_from_tai(d), std::out_of_range);
+        EXPECT_THROW(utc_string(d, 3), std::out_of_range);
+    }
+    EXPECT_THROW(utc_from_tt(at(first)), std::out_of_range);  // TT is 32.184 s later
+    EXPECT_NO_THROW(utc_from_tt(tt_from_utc(Datetime(1960, 1, 1, 0, 0, 0))));
+}
+
+// ---- Exact sums at every magnitude
+
+// tt_from_tai, tai_from_tt, gps_from_tai and tai_from_gps of doubles from
+// subnormal to the largest, where x and the offset cancel near Julian date
+// 0 and where the offset is below half an ulp; the bits are those of
+// Python's Fraction sums rounded by float().
+TEST(Scales, FixedOffsetsAreExactAtEveryMagnitude) {
+    struct Case {
+        std::uint64_t x, tt, from_tt, gps, from_gps;
+    };
+    const Case cases[] = {
+        {0x0000000000000000, 0x3f3869835158b828, 0xbf3869835158b828, 0xbf2cd2de3ef50061, 0x3f2cd2de3ef50061},
+        {0x8000000000000000, 0x3f3869835158b828, 0xbf3869835158b828, 0xbf2cd2de3ef50061, 0x3f2cd2de3ef50061},
+        {0x0000000000000001, 0x3f3869835158b828, 0xbf3869835158b828, 0xbf2cd2de3ef50061, 0x3f2cd2de3ef50061},
+        {0x8000000000000001, 0x3f3869835158b828, 0xbf3869835158b828, 0xbf2cd2de3ef50061, 0x3f2cd2de3ef50061},
+        {0x01a56e1fc2f8f359, 0x3f3869835158b828, 0xbf3869835158b828, 0xbf2cd2de3ef50061, 0x3f2cd2de3ef50061},
+        {0x0010000000000000, 0x3f3869835158b828, 0xbf3869835158b828, 0xbf2cd2de3ef50061, 0x3f2cd2de3ef50061},
+        {0x3f3869835158b828, 0x3f4869835158b828, 0x3b9797cc39ffd60f, 0x3f24002863bc6fef, 0x3f43697938699c2c},
+        {0x3f3869835158b827, 0x3f4869835158b827, 0xbbef43419e300150, 0x3f24002863bc6fed, 0x3f43697938699c2c},
+        {0x3f3869835158b829, 0x3f4869835158b828, 0x3bf05e5f30e7ff58, 0x3f24002863bc6ff1, 0x3f43697938699c2d},
+        {0xbf3869835158b828, 0xbb9797cc39ffd60f, 0xbf4869835158b828, 0xbf43697938699c2c, 0xbf24002863bc6fef},
+        {0x3f2cd2de3ef50061, 0x3f43697938699c2c, 0xbf24002863bc6fef, 0xbba722833944a55b, 0x3f3cd2de3ef50061},
+        {0x3f2cd2de3ef50062, 0x3f43697938699c2c, 0xbf24002863bc6fee, 0x3bdd1baf98d76b55, 0x3f3cd2de3ef50062},
+        {0xbf2cd2de3ef50061, 0x3f24002863bc6fef, 0xbf43697938699c2c, 0xbf3cd2de3ef50061, 0x3ba722833944a55b},
+        {0x3ddb7cdfd9d7bdbb, 0x3f386983bf4c378f, 0xbf386982e36538c1, 0xbf2cd2dd630e0192, 0x3f2cd2df1adbff30},
+        {0xbddb7cdfd9d7bdbb, 0x3f386982e36538c1, 0xbf386983bf4c378f, 0xbf2cd2df1adbff30, 0x3f2cd2dd630e0192},
+        {0x3ff0000000000000, 0x3ff001869835158c, 0x3feffcf2cf95d4e9, 0x3feffe32d21c10b0, 0x3ff000e696f1f7a8},
+        {0xbff0000000000000, 0xbfeffcf2cf95d4e9, 0xbff001869835158c, 0xbff000e696f1f7a8, 0xbfeffe32d21c10b0},
+        {0x3fe0000000000000, 0x3fe0030d306a2b17, 0x3fdff9e59f2ba9d2, 0x3fdffc65a4382160, 0x3fe001cd2de3ef50},
+        {0x4330000000000000, 0x4330000000000000, 0x4330000000000000, 0x4330000000000000, 0x4330000000000000},
+        {0x432fffffffffffff, 0x432fffffffffffff, 0x432fffffffffffff, 0x432fffffffffffff, 0x432fffffffffffff},
+        {0x4340000000000000, 0x4340000000000000, 0x4340000000000000, 0x4340000000000000, 0x4340000000000000},
+        {0xc340000000000000, 0xc340000000000000, 0xc340000000000000, 0xc340000000000000, 0xc340000000000000},
+        {0x7e37e43c8800759c, 0x7e37e43c8800759c, 0x7e37e43c8800759c, 0x7e37e43c8800759c, 0x7e37e43c8800759c},
+        {0xfe37e43c8800759c, 0xfe37e43c8800759c, 0xfe37e43c8800759c, 0xfe37e43c8800759c, 0xfe37e43c8800759c},
+        {0x7fefffffffffffff, 0x7fefffffffffffff, 0x7fefffffffffffff, 0x7fefffffffffffff, 0x7fefffffffffffff},
+        {0x4142b42c80000000, 0x4142b42c800c34c2, 0x4142b42c7ff3cb3e, 0x4142b42c7ff8cb48, 0x4142b42c800734b8},
+        {0x4142c5d9051df624, 0x4142c5d9052a2ae6, 0x4142c5d90511c162, 0x4142c5d90516c16c, 0x4142c5d905252adc},
+        {0xc142c5d9051df624, 0xc142c5d90511c162, 0xc142c5d9052a2ae6, 0xc142c5d905252adc, 0xc142c5d90516c16c},
+        {0x41d0000000000000, 0x41d000000000061a, 0x41cffffffffff3cb, 0x41cffffffffff8cb, 0x41d000000000039a},
+        {0x41cfffffffffffff, 0x41d000000000061a, 0x41cffffffffff3ca, 0x41cffffffffff8ca, 0x41d000000000039a},
+        {0x4150000000000000, 0x4150000000061a61, 0x414ffffffff3cb3e, 0x414ffffffff8cb48, 0x4150000000039a5c},
+        {0x414fffffffffffff, 0x4150000000061a60, 0x414ffffffff3cb3d, 0x414ffffffff8cb47, 0x4150000000039a5b},
+    };
+    for (const Case& c : cases) {
+        const Datetime x = at(std::bit_cast<double>(c.x));
+        EXPECT_EQ(bits(jd(tt_from_tai(x))), c.tt) << std::hex << c.x;
+        EXPECT_EQ(bits(jd(tai_from_tt(x))), c.from_tt) << std::hex << c.x;
+        EXPECT_EQ(bits(jd(gps_from_tai(x))), c.gps) << std::hex << c.x;
+        EXPECT_EQ(bits(jd(tai_from_gps(x))), c.from_gps) << std::hex << c.x;
+    }
+    EXPECT_TRUE(is_nan(jd(tt_from_tai(at(std::nan(""))))));
+    EXPECT_EQ(bits(jd(gps_from_tai(at(std::numeric_limits<double>::infinity())))),
+              bits(std::numeric_limits<double>::infinity()));
+}
+
+// The sums are monotonic over doubles of every magnitude, and where x
+// dominates they move by at most an ulp from x plus the offset.
+TEST(Scales, FixedOffsetsAreMonotonic) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const double a = std::bit_cast<double>(random() >> 1);
+        if (!is_finite(a)) {
+            continue;
+        }
+        const double b = std::bit_cast<double>(bits(a) + 1);
+        ASSERT_LE(jd(tt_from_tai(at(a))), jd(tt_from_tai(at(b)))) << a;
+        ASSERT_LE(jd(tai_from_tt(at(a))), jd(tai_from_tt(at(b)))) << a;
+        ASSERT_LE(jd(gps_from_tai(at(-b))), jd(gps_from_tai(at(-a)))) << a;
+    }
+}
+
+// ---- UT1
+
+TEST(Scales, Ut1IsUtcPlusDut1Exactly) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 100000; ++i) {
+        const double x = instant(i, jd_1960, 2488069.5);
+        // A DUT1 of whole microseconds, k / 10^6 s, taken as its double.
+        const auto k = static_cast<std::int64_t>(random() % 1999999) - 999999;
+        const double dut1 = static_cast<double>(k) / 1e6;
+        const double ut1 = jd(ut1_from_utc(at(x), dut1));
+        // Within half an ulp of the sum in long double, which errs by 2^-43 days.
+        ASSERT_LE(std::fabs(static_cast<long double>(ut1) -
+                            (static_cast<long double>(x) + static_cast<long double>(dut1) / 86400)),
+                  static_cast<long double>(ulp(ut1)) * 0.5000001L)
+            << x << " " << dut1;
+        ASSERT_EQ(jd(utc_from_ut1(at(ut1), dut1)), x) << x << " " << dut1;
+    }
+    EXPECT_EQ(jd(ut1_from_utc(Datetime(2024, 1, 1), 0.0)), jd(Datetime(2024, 1, 1)));
+    EXPECT_THROW(ut1_from_utc(Datetime(2024, 1, 1), 1.0), std::invalid_argument);
+    EXPECT_THROW(ut1_from_utc(Datetime(2024, 1, 1), std::nan("")), std::invalid_argument);
+}
+
+// ---- The table
+
+const char* const system_list = "/usr/share/zoneinfo/leap-seconds.list";
+
+TEST(LeapSecondTable, BuiltInIsTheSystemList) {
+    std::ifstream file(system_list);
+    if (!file) {
+        GTEST_SKIP() << system_list << " is not installed (Debian: tzdata)";
+    }
+    const leap_second_table read = leap_second_table::read(file);
+    const leap_second_table& built_in = leap_second_table::built_in();
+    ASSERT_EQ(read.entries().size(), built_in.entries().size());
+    for (std::size_t i = 0; i < read.entries().size(); ++i) {
+        EXPECT_EQ(jd(read.entries()[i].utc), jd(built_in.entries()[i].utc)) << i;
+        EXPECT_EQ(read.entries()[i].tai_minus_utc, built_in.entries()[i].tai_minus_utc) << i;
+    }
+    EXPECT_EQ(jd(read.expires()), jd(built_in.expires()));
+}
+
+TEST(LeapSecondTable, BuiltInMatchesErfaAndExpiresInJune2026) {
+    const leap_second_table& t = leap_second_table::built_in();
+    EXPECT_EQ(to_string(t.expires(), '-'), "2026-06-28T00:00:00");
+    for (std::size_t i = 0; i < t.entries().size(); ++i) {
+        const leap_second_table::entry& e = t.entries()[i];
+        EXPECT_EQ(erfa_dat(jd(e.utc)), e.tai_minus_utc) << to_string(e.utc, '-');
+        if (i > 0) {
+            EXPECT_EQ(erfa_dat(jd(e.utc) - 1e-5), e.tai_minus_utc - 1) << to_string(e.utc, '-');
+        }
+    }
+}
+
+// A short list in the file's form, its hash computed by Python's hashlib
+// over "3960835200" "3991593600" and the entries' numbers.
+const char* const short_list =
+    "# a comment\n"
+    "#$\t3960835200\n"
+    "#@\t3991593600\n"
+    "2272060800\t10\t# 1 Jan 1972\n"
+    "2287785600\t11\t# 1 Jul 1972\n"
+    "2303683200\t12\n"
+    "#h\t%s\n";
+
+std::string list_with_hash(const std::string& hash) {
+    char text[512];
+    std::snprintf(text, sizeof text, short_list, hash.c_str());
+    return text;
+}
+
+std::string short_hash() {
+    const std::string numbers =
+        "396083520039915936002272060800102287785600112303683200"
+        "12";
+    return hex(datetime_detail::scale::sha1(numbers.data(), numbers.size()));
+}
+
+// A hash's words as a list writes them, apart and without leading zeros.
+std::string spaced(const std::string& hash) {
+    std::string text;
+    for (std::size_t i = 0; i < 5; ++i) {
+        std::string word = hash.substr(8 * i, 8);
+        word.erase(0, std::min(word.find_first_not_of('0'), word.size() - 1));
+        text += (i > 0 ? " " : "") + word;
+    }
+    return text;
+}
+
+TEST(LeapSecondTable, ReadsAListWithOrWithoutItsHash) {
+    for (const std::string& text : {list_with_hash(spaced(short_hash())),
+                                    std::string(short_list).substr(0, std::string(short_list).find("#h"))}) {
+        std::istringstream in(text);
+        const leap_second_table t = leap_second_table::read(in);
+        ASSERT_EQ(t.entries().size(), 3u);
+        EXPECT_EQ(to_string(t.entries()[2].utc, '-'), "1973-01-01T00:00:00");
+        EXPECT_EQ(t.entries()[2].tai_minus_utc, 12);
+        EXPECT_EQ(to_string(t.expires(), '-'), "2026-06-28T00:00:00");
+        // Past its last entry the table keeps 12 s.
+        EXPECT_EQ(tai_minus_utc(Datetime(2024, 1, 1), t), 12.0);
+    }
+}
+
+// Each broken list throws std::invalid_argument naming the line and the fault.
+TEST(LeapSecondTable, RefusesBrokenLists) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const std::string head = "#@\t3991593600\n2272060800\t10\n";
+    const Case cases[] = {
+        {head + "2303683200\t11\n2287785600\t12\n", "line 4: the entries are out of order"},
+        {head + "2287785600\t12\n", "line 3: a step of 2 s"},
+        {"2272060800\t10\n2287785600\t11\n", "line 2: no #@ expiry line"},
+        {head + "2287785600\tten\n", "line 3: expected TAI - UTC in whole seconds"},
+        {head + "22877856x0\t11\n", "line 3: expected TAI - UTC in whole seconds"},
+        {head + "x2287785600\t11\n", "line 3: expected an NTP time"},
+        {head + "2287785600\n", "line 3: the line ends after the time"},
+        {head + "2287785600\t11\t# 1 Jul 1972\n#h\t1 2 3 4 5\n", "line 4: the #h hash is not the SHA-1"},
+        {head + "#h\t1 2 3 4\n", "line 3: the hash must be five hexadecimal words"},
+        {"#@\t3991593600\n2287785600\t10\n", "line 2: the first entry must be 10 s on 1972-01-01"},
+        {"#@\t3991593600\n2272060800\t11\n", "line 2: the first entry must be 10 s on 1972-01-01"},
+        {head + "2287785601\t11\n", "line 3: the time is not a UTC midnight"},
+        {head + "2287785600\t11 x\n", "line 3: unexpected text after TAI - UTC"},
+        {"#@\t2272060800\n2272060800\t10\n", "line 1: the expiry is not after the last entry"},
+        {head + "#@\t3991593600\n", "line 3: a second expiry line"},
+        {"#@\t3991593600\n", "line 1: no entries"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        try {
+            (void)leap_second_table::read(in);
+            ADD_FAILURE() << c.text << " was read";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << "\nfor\n" << c.text;
+        }
+    }
+    // The right hash reads, a wrong one does not.
+    std::istringstream good(list_with_hash(spaced(short_hash())));
+    EXPECT_NO_THROW((void)leap_second_table::read(good));
+    std::string wrong = short_hash();
+    wrong[0] = wrong[0] == '0' ? '1' : '0';
+    std::istringstream bad(list_with_hash(spaced(wrong)));
+    EXPECT_THROW((void)leap_second_table::read(bad), std::invalid_argument);
+}
+
+// A newer list with a leap second at the end of 2027 moves the
+// conversions after it, and only those.
+TEST(LeapSecondTable, ANewerListTakesItsLeapSeconds) {
+    std::ifstream file(system_list);
+    std::stringstream text;
+    if (file) {
+        text << file.rdbuf();
+    }
+    std::string list = text.str();
+    if (list.empty()) {
+        GTEST_SKIP() << system_list << " is not installed (Debian: tzdata)";
+    }
+    // Drop the hash and the expiry, add 2028-01-01 (NTP 3408... days) and a
+    // later expiry.
+    std::string kept;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 2, "#h") != 0 && line.compare(0, 2, "#@") != 0) {
+            kept += line + "\n";
+        }
+    }
+    const std::int64_t ntp_2028 = (std::llround(jd(Datetime(2028, 1, 1))) - 2415021) * 86400;
+    kept += std::to_string(ntp_2028) + "\t38\n#@\t" + std::to_string(ntp_2028 + 86400ll * 365) + "\n";
+    std::istringstream in(kept);
+    const leap_second_table newer = leap_second_table::read(in);
+    EXPECT_EQ(tai_minus_utc(Datetime(2027, 12, 31, 23, 59, 59), newer), 37.0);
+    EXPECT_EQ(tai_minus_utc(Datetime(2028, 1, 1, 0, 0, 0), newer), 38.0);
+    EXPECT_EQ(tai_minus_utc(Datetime(2028, 1, 1, 0, 0, 0)), 37.0);
+    const Datetime tai = tai_from_utc_string("2027-12-31T23:59:60.25Z", newer);
+    EXPECT_EQ(utc_string(tai, 2, newer), "2027-12-31T23:59:60.25Z");
+    EXPECT_THROW(tai_from_utc_string("2027-12-31T23:59:60.25Z"), std::invalid_argument);
+    EXPECT_EQ(jd(utc_from_tai(tai_from_utc(Datetime(2030, 5, 5, 5, 5, 5), newer), newer)),
+              jd(Datetime(2030, 5, 5, 5, 5, 5)));
+    EXPECT_TRUE(is_nearest(jd(Datetime(2030, 5, 5)), jd(tai_from_utc(Datetime(2030, 5, 5), newer)), 38, 86400));
+}
+
+}  // namespace
