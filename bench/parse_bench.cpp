@@ -1,6 +1,12 @@
-// Reading YYYY:MM:DDTHH:MM:SS (or the ISO form where a peer takes only that).
+// Reading YYYY:MM:DDTHH:MM:SS (or the ISO form where a peer takes only that),
+// and RFC 3339 with a fraction of a second.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <memory>
+#include <random>
+#include <string>
 
 #include "bench.hpp"
 
@@ -48,6 +54,46 @@ void row(const std::string& library, Read read) {
     });
 }
 
+// The same instants with a fraction of a second as RFC 3339 writes it, in
+// the ISO form: `digits` pseudo-random digits and Z, or +02:00 with the
+// local time two hours on.
+struct Fractions {
+    std::vector<std::string> texts;
+    std::vector<double> julian_days;
+    Fractions(int digits, bool offset) {
+        std::mt19937 random(static_cast<unsigned>(digits));
+        for (const Datetime& value : values()) {
+            std::string t = text(offset ? value + std::chrono::hours(2) : value);
+            std::replace(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.find('T')), ':', '-');
+            double fraction = 0;
+            double place = 1;
+            t += '.';
+            for (int d = 0; d < digits; ++d) {
+                const auto digit = static_cast<unsigned>(random() % 10);
+                t += static_cast<char>('0' + digit);
+                place /= 10;
+                fraction += digit * place;
+            }
+            texts.push_back(t + (offset ? "+02:00" : "Z"));
+            julian_days.push_back(stored(value) + fraction / 86400);
+        }
+    }
+};
+
+// Registers "read/<library>_<digits>digits_<zone>": read(text) must give
+// the Julian date of text i to within a millisecond before it is timed.
+template <class Read>
+void fraction_row(const std::string& library, int digits, bool offset, Read read) {
+    const std::string name = "read/" + library + "_" + std::to_string(digits) + "digits" + (offset ? "_offset" : "_Z");
+    const auto f = std::make_shared<const Fractions>(digits, offset);
+    add(name, [f, read](benchmark::State& state) {
+        const bool agrees = verify(state, [&](std::size_t i) { return close(read(f->texts[i]), f->julian_days[i]); });
+        if (agrees) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(read(f->texts[i])); });
+        }
+    });
+}
+
 }  // namespace
 
 void add_parsing() {
@@ -56,6 +102,17 @@ void add_parsing() {
     row("Datetime_baseline",
         [](std::size_t i) { return std::bit_cast<double>(baseline::Datetime(texts().colons[i])); });
 #endif
+    struct Form {
+        int digits;
+        bool offset;
+    };
+    for (const Form form : {Form{3, false}, Form{6, false}, Form{9, true}, Form{30, false}}) {
+        fraction_row("Datetime", form.digits, form.offset, [](const std::string& t) { return stored(Datetime(t)); });
+#ifdef DATETIME_BENCH_BASELINE
+        fraction_row("Datetime_baseline", form.digits, form.offset,
+                     [](const std::string& t) { return std::bit_cast<double>(baseline::Datetime(t)); });
+#endif
+    }
     row("strptime+timegm", [](std::size_t i) {
         std::tm tm{};
         strptime(texts().colons[i].c_str(), "%Y:%m:%dT%H:%M:%S", &tm);

@@ -3,7 +3,9 @@
 // same text; from_chars takes a value exactly where the constructor would
 // take the text read so far and gives the same double; operator>> takes the
 // same characters as from_chars and gives the same double, or fails and
-// leaves its target alone; it sets eofbit only at the end of the input.
+// leaves its target alone; it sets eofbit only at the end of the input. A
+// text with a fraction of a second reads to the double nearest to the
+// instant it names, ties to even, by nearest.hpp's exact comparisons.
 #include <Datetime/Datetime.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "nearest.hpp"
 
 namespace {
 
@@ -39,6 +43,31 @@ bool same(const Datetime& a, const Datetime& b) {
     return bx == by;
 }
 
+// For a text the constructor took: where it has a fraction, the value is
+// the double nearest to the instant. The same text without the fraction
+// names the whole second, which the six-field value it reads to prints back
+// (for years within ten million); the instant is that second plus the
+// fraction's digits, exactly.
+void require_nearest(const std::string& text, const Datetime& value) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) {
+        return;
+    }
+    std::size_t end = point + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    const Datetime::Fields whole = Datetime(text.substr(0, point) + text.substr(end)).fields();
+    if (whole.year < -1000000 || whole.year > 1000000) {
+        return;
+    }
+    const double day = Datetime(static_cast<int>(whole.year), whole.month, whole.day).julian_date();
+    const nearest::Instant instant =
+        nearest::instant(static_cast<std::int64_t>(day), whole.hour * 3600 + whole.minute * 60 + whole.second,
+                         text.substr(point + 1, end - point - 1));
+    require(nearest::failure(value.julian_date(), instant).empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(constructed == (end == last));
     if (constructed) {
         require(same(whole, read));
+        require_nearest(input, whole);
         // What prints reads back where the printed year fits an int: a
         // fraction may round 2147483647-12-31T23:59:59.9 into the next year.
         const long long year = whole.fields().year;

@@ -112,8 +112,8 @@ TEST(FractionOut, CountsOutsideZeroToNineAndValuesWithoutADateWriteNothing) {
 
 // Every buffer shorter than the text gets nothing; one of its length, all.
 TEST(FractionOut, ABufferTooSmallGetsNothing) {
-    const double values[] = {2460594.039976852, 5e-324, -1e-300, -784350575245.25};
-    for (const double v : values) {
+    const double named[] = {2460594.039976852, 5e-324, -1e-300, -784350575245.25};
+    for (const double v : named) {
         for (const int digits : {Datetime::shortest, 0, 4, 9}) {
             const std::string expected = written(v, Datetime::form::rfc3339, digits);
             std::vector<char> buffer(expected.size() + 1, '#');

@@ -95,12 +95,37 @@ private:
     bool reached_end_ = false;
 };
 
+// How many digits of a fraction of a second are kept; a non-zero digit
+// beyond them is kept as one more digit 1, a sticky digit.
+//
+// Why that rounds as the whole text does: the result is the double nearest
+// to the instant, so it changes only where the instant crosses a midpoint
+// between two adjacent doubles. Those are odd multiples of 2^-1075 days or
+// coarser multiples of it, and 2^-1075 days is 86400 * 2^-1075 = 675 *
+// 2^-1068 seconds, so a midpoint is a whole number of seconds from the
+// day's midnight plus k * 2^-1068 = k * 5^1068 / 10^1068 of a second: its
+// fraction ends within 1068 digits. Let T be the text's seconds, T_K those
+// cut to K >= 1068 digits and T' those with the sticky digit. Both T and T'
+// lie in [T_K, T_K + 10^-K), which holds no midpoint but T_K itself, and
+// each equals T_K exactly when the rest is zero: T and T' are on the same
+// side of every midpoint, and round alike.
+const int fraction_kept = 1100;
+
+// The digits of a fraction as they were read (values 0 to 9), beside the
+// fields rather than in them, so that parsed stays small: a stream shows
+// each character once, so they cannot be read again from where they were.
+struct fraction_digits {
+    unsigned char digit[fraction_kept + 1];
+};
+
 struct parsed {
     int year, month, day, hour, minute, second;
     bool has_time;
-    double fraction;  // of a second, [0, 1)
+    bool has_fraction;
     bool has_zone;
-    int offset;  // minutes east of the zero meridian
+    int offset;              // minutes east of the zero meridian
+    int fraction_length;     // digits up to the last non-zero one, [0, fraction_kept + 1]
+    std::uint32_t fraction;  // their value where fraction_length <= 9
 };
 
 template <class Source>
@@ -201,25 +226,54 @@ const char* read_time(Source& in, parsed& f, bool basic) {
     return nullptr;
 }
 
-// The digits of a fraction of a second after the '.'. The first 18 are
-// kept, below 10^18 and so exact in 64 bits; later ones are below the
-// double's resolution.
+// The digits of a fraction of a second after the '.', of any number.
+// The first nine are taken as a number, all the fast path needs; from the
+// tenth on the digits go into kept (the first nine too, from that number),
+// fraction_kept of them, and any non-zero digit after those makes one
+// sticky digit 1. Trailing zeros are not counted in the length. Locals
+// carry the loop, since a store of a digit may alias anything.
 template <class Source>
-const char* read_fraction(Source& in, parsed& f) {
-    std::uint64_t digits = 0;
-    std::uint64_t scale = 1;
-    int count = 0;
-    for (int c = in.peek(); is_digit(c); c = in.peek(), count += count < 18 ? 1 : 0) {
-        if (count < 18) {
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            scale *= 10;
-        }
-        in.next();
-    }
-    if (count == 0) {
+const char* read_fraction(Source& in, parsed& f, fraction_digits& kept) {
+    int c = in.peek();
+    if (!is_digit(c)) {
         return "fraction of a second needs a digit after the '.'";
     }
-    f.fraction = static_cast<double>(digits) / static_cast<double>(scale);
+    int count = 0;
+    int length = 0;
+    std::uint32_t value = 0;  // of the first count digits, below 10^9
+    std::uint32_t significant = 0;
+    for (; count < 9 && is_digit(c); c = in.peek()) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        value = value * 10 + d;
+        ++count;
+        length = d != 0 ? count : length;
+        significant = d != 0 ? value : significant;
+        in.next();
+    }
+    f.fraction = significant;
+    if (is_digit(c)) {
+        for (int i = 8; i >= 0; --i, value /= 10) {
+            kept.digit[i] = static_cast<unsigned char>(value % 10);
+        }
+        bool rest_nonzero = false;
+        for (; is_digit(c); c = in.peek()) {
+            const unsigned d = static_cast<unsigned>(c - '0');
+            if (count < fraction_kept) {
+                kept.digit[count] = static_cast<unsigned char>(d);
+                ++count;
+                length = d != 0 ? count : length;
+            } else {
+                rest_nonzero = rest_nonzero || d != 0;
+            }
+            in.next();
+        }
+        if (rest_nonzero) {
+            kept.digit[fraction_kept] = 1;
+            length = fraction_kept + 1;
+        }
+    }
+    f.fraction_length = length;
+    f.has_fraction = true;
     return nullptr;
 }
 
@@ -247,8 +301,8 @@ const char* read_offset(Source& in, parsed& f, bool negative, bool basic) {
 // the reason where the text is not that. A tail once started must be
 // complete. The fields are checked by check().
 template <class Source>
-const char* read(Source& in, parsed& f) {
-    const parsed start = {0, 0, 0, 12, 0, 0, false, 0.0, false, 0};
+const char* read(Source& in, parsed& f, fraction_digits& kept) {
+    const parsed start = {0, 0, 0, 12, 0, 0, false, false, false, 0, 0, 0};
     f = start;
     bool basic = false;
     if (const char* why = read_year(in, f.year, basic)) {
@@ -283,7 +337,7 @@ const char* read(Source& in, parsed& f) {
         return why;
     }
     if (take(in, '.')) {
-        if (const char* why = read_fraction(in, f)) {
+        if (const char* why = read_fraction(in, f, kept)) {
             return why;
         }
     }
@@ -323,26 +377,346 @@ inline const char* check(const parsed& f) {
     return nullptr;
 }
 
-// The Julian date of checked fields. Without a fraction it is the six-field
+// Bits of a positive x: the position of its highest set bit plus one.
+inline unsigned bit_length(std::uint64_t x) {
+#if defined(__GNUC__)
+    return x == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(x));
+#else
+    unsigned n = 0;
+    for (; x != 0; x >>= 1) {
+        ++n;
+    }
+    return n;
+#endif
+}
+
+// The double of a sign and a magnitude whose leading bit is 2^exponent,
+// exponent in [-1075, 41]: q holds the magnitude's bits from that one down
+// to half a unit in the last place, precision + 1 of them (precision 53, or
+// fewer below 2^-1022 so that the last place is 2^-1074, subnormal), and
+// sticky says whether anything non-zero lies below them. Rounds half to
+// even; a significand rounded up to 2^53 (a subnormal one to 2^52) carries
+// into the exponent field, which makes the next binade's first double.
+inline double double_of(bool negative, std::uint64_t q, bool sticky, int exponent) {
+    std::uint64_t m = q >> 1;
+    m += ((q & 1u) != 0 && (sticky || (m & 1u) != 0)) ? 1u : 0u;
+    std::uint64_t bits = exponent >= -1022 ? (static_cast<std::uint64_t>(exponent + 1022) << 52) + m : m;
+    bits |= negative ? 1ull << 63 : 0u;
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// A non-negative integer of at most big_limbs 32-bit limbs, least
+// significant first, on the stack: the numerator and denominator of an
+// instant with the longest fraction kept. The numerator is below 2^57 *
+// 10^(fraction_kept + 1) < 2^3715 (|seconds since Julian date 0| < 2^57 for
+// every int year) and the denominator 86400 * 10^(fraction_kept + 1) below
+// 2^3675; aligned, both are below 2^3715, and the division's remainder,
+// shifted by up to 30 bits, and the multiples of the divisor it takes off
+// stay below 2^3745.
+const int big_limbs = 118;
+
+class big {
+public:
+    explicit big(std::uint64_t v) : size_(0) {
+        for (; v != 0; v >>= 32) {
+            limb_[size_++] = static_cast<std::uint32_t>(v);
+        }
+    }
+    // this * factor + addend; each limb's product plus carry is below 2^64.
+    void multiply_add(std::uint32_t factor, std::uint32_t addend) {
+        std::uint64_t carry = addend;
+        for (int i = 0; i < size_; ++i) {
+            const std::uint64_t p = static_cast<std::uint64_t>(limb_[i]) * factor + carry;
+            limb_[i] = static_cast<std::uint32_t>(p);
+            carry = p >> 32;
+        }
+        if (carry != 0) {
+            limb_[size_++] = static_cast<std::uint32_t>(carry);
+        }
+        trim();
+    }
+    void shift_left(unsigned n) {
+        if (size_ == 0) {
+            return;
+        }
+        const int words = static_cast<int>(n / 32u);
+        const unsigned bits = n % 32u;
+        limb_[size_ + words] = 0;
+        for (int i = size_ - 1; i >= 0; --i) {
+            const std::uint64_t v = static_cast<std::uint64_t>(limb_[i]) << bits;
+            limb_[i + words + 1] |= static_cast<std::uint32_t>(v >> 32);
+            limb_[i + words] = static_cast<std::uint32_t>(v);
+        }
+        for (int i = 0; i < words; ++i) {
+            limb_[i] = 0;
+        }
+        size_ += words + 1;
+        trim();
+    }
+    // this - other, for other <= this.
+    void subtract(const big& other) {
+        std::uint64_t borrow = 0;
+        for (int i = 0; i < size_; ++i) {
+            const std::uint64_t o = i < other.size_ ? other.limb_[i] : 0u;
+            const std::uint64_t d = static_cast<std::uint64_t>(limb_[i]) - o - borrow;
+            limb_[i] = static_cast<std::uint32_t>(d);
+            borrow = d >> 63;
+        }
+        trim();
+    }
+    bool less_than(const big& other) const {
+        if (size_ != other.size_) {
+            return size_ < other.size_;
+        }
+        for (int i = size_ - 1; i >= 0; --i) {
+            if (limb_[i] != other.limb_[i]) {
+                return limb_[i] < other.limb_[i];
+            }
+        }
+        return false;
+    }
+    bool is_zero() const { return size_ == 0; }
+    // floor(this / 2^s) for a value below 2^(s + 64); s may be negative.
+    std::uint64_t bits_from(int s) const {
+        if (s < 0) {
+            return (limb(0) | limb(1) << 32) << -s;
+        }
+        const int w = s / 32;
+        const unsigned b = static_cast<unsigned>(s % 32);
+        const std::uint64_t low = (limb(w) | limb(w + 1) << 32) >> b;
+        return b == 0 ? low : low | limb(w + 2) << (64u - b);
+    }
+    int bit_count() const { return size_ == 0 ? 0 : 32 * (size_ - 1) + static_cast<int>(bit_length(limb_[size_ - 1])); }
+
+private:
+    std::uint64_t limb(int i) const { return i < size_ ? limb_[i] : 0u; }
+    void trim() {
+        while (size_ > 0 && limb_[size_ - 1] == 0) {
+            --size_;
+        }
+    }
+    std::uint32_t limb_[big_limbs + 1];  // one spare for shift_left's top limb
+    int size_;
+};
+
+// Digits [first, last) of F, or, to complement, those of 10^length - F:
+// the nines' complement of F's digits but the last, which is ten's (F's
+// last digit is not 0, so no digit borrows).
+inline std::uint32_t digit_group(const fraction_digits& kept, int first, int last, int length, bool complement) {
+    std::uint32_t group = 0;
+    for (int j = first; j < last; ++j) {
+        const unsigned d = kept.digit[j];
+        group = group * 10u + (!complement ? d : j + 1 == length ? 10u - d : 9u - d);
+    }
+    return group;
+}
+
+// y = 86400 * 10^length and x = |J| * y for J = (whole + F / 10^length) /
+// 86400 days, F being f.fraction up to nine digits and the digits in kept
+// beyond: x = |whole| * 10^length + F, or for a negative whole (|whole| -
+// 1) * 10^length + (10^length - F).
+inline void quotient_terms(std::int64_t whole, const parsed& f, const fraction_digits& kept, big& x, big& y) {
+    static const std::uint32_t powers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    const int length = f.fraction_length;
+    const bool negative = whole < 0;
+    const std::uint64_t magnitude =
+        negative ? 0u - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+    x = big(negative && length > 0 ? magnitude - 1u : magnitude);
+    y = big(86400);
+    if (length <= 9) {  // the digits were not kept
+        const std::uint32_t power = powers[length];
+        x.multiply_add(power, negative && length > 0 ? power - f.fraction : f.fraction);
+        y.multiply_add(power, 0);
+        return;
+    }
+    for (int i = 0; i < length; i += 9) {
+        const int end = length - i < 9 ? length : i + 9;
+        x.multiply_add(powers[end - i], digit_group(kept, i, end, length, negative));
+        y.multiply_add(powers[end - i], 0);
+    }
+}
+
+// The double nearest to J = (whole + F / 10^length) / 86400 days, exactly:
+// every case the fast path leaves, for any length, near Julian date 0 and
+// below 2^-1074. |J| = x / y from quotient_terms; aligning the two to the
+// same bit count, and once more where x is then the smaller, gives 1 <= x
+// / y < 2 and |J| = x / y * 2^e, the quotient's leading bit. Its next bits
+// come up to 30 at a time as long division does, the remainder x below y:
+// x * 2^k / y < 2^k is estimated from the top bits, x_t = floor(x / 2^s)
+// over y_t = floor(y / 2^s) with y_t in [2^31, 2^32) (exact where y has
+// fewer bits), x_t below 2^62. x / y < (x_t + 1) / y_t bounds the digit by
+// floor(x_t / y_t), and x / y > x_t / (y_t + 1) keeps it above that less
+// x_t / (y_t (y_t + 1)) + 1 < 2: the estimate is the digit or one more.
+inline double exact_quotient(std::int64_t whole, const parsed& f, const fraction_digits& kept) {
+    const bool negative = whole < 0;
+    big x(0);
+    big y(0);
+    quotient_terms(whole, f, kept, x, y);
+    if (x.is_zero()) {
+        return 0.0;
+    }
+    int e = x.bit_count() - y.bit_count();
+    if (e > 0) {
+        y.shift_left(static_cast<unsigned>(e));
+    } else {
+        x.shift_left(static_cast<unsigned>(-e));
+    }
+    if (x.less_than(y)) {
+        x.shift_left(1);
+        --e;
+    }
+    const int precision = e >= -1022 ? 53 : e + 1075;  // bits of the significand
+    if (precision < 0) {
+        return double_of(negative, 0, false, -1075);  // below 2^-1075: zero
+    }
+    x.subtract(y);
+    std::uint64_t q = 1;
+    const int s = y.bit_count() - 32;
+    const std::uint64_t top = y.bits_from(s);  // [2^31, 2^32), or all of y
+    for (int left = precision; left > 0;) {
+        const int k = left < 30 ? left : 30;
+        left -= k;
+        x.shift_left(static_cast<unsigned>(k));
+        std::uint32_t digit = static_cast<std::uint32_t>(x.bits_from(s) / top);
+        big taken = y;
+        taken.multiply_add(digit, 0);
+        if (x.less_than(taken)) {
+            --digit;
+            taken.subtract(y);
+        }
+        x.subtract(taken);
+        q = q << k | digit;
+    }
+    return double_of(negative, q, !x.is_zero(), e);
+}
+
+// Phi = floor(n / (86400 * 10^l) * 2^64) and whether a remainder is left,
+// for n < 86400 * 10^l and l <= 9. The divisor is 2^(7 + l) * d with d =
+// 675 * 5^l odd and below 2^31, so that n * 2^(25 - l) < 2^32 * d < 2^63
+// over d is the top 32 bits of Phi, and the remainder, below 2^31, shifted
+// by 32 over d the next 32 where fine asks for them (else they are left
+// to the sticky bit). Inlined with a constant d, each division is a
+// multiplication.
+inline std::uint64_t fraction_bits(std::uint64_t n, std::uint64_t d, unsigned l, bool fine, bool& sticky) {
+    const std::uint64_t t = n << (25u - l);
+    std::uint64_t phi = t / d << 32;
+    std::uint64_t r = t % d;
+    if (fine) {
+        r <<= 32;
+        phi |= r / d;
+        r %= d;
+    }
+    sticky = r != 0;
+    return phi;
+}
+
+// The Julian date noon + (sigma + F / 10^length) / 86400, exact, for
+// sigma in [0, 86400) seconds since that noon and F below 10^length.
+//
+// With at most nine significant digits and |J| >= 1 this is done in 64
+// bits: phi = (sigma * 10^length + F) / (86400 * 10^length) is below 1 and
+// both terms below 86400 * 10^9 < 2^47, so fraction_bits gives its first
+// 64 bits and a sticky bit. |J| = I + f with I >= 1 whole days of
+// bit_length b <= 41: the significand is I's b bits and the top 53 - b of
+// f's, the next is the round bit (bit 10 + b of Phi) and the bits under it
+// with the sticky bit say whether anything lies below: only bits of Phi
+// from 10 + b up must be exact, and from b >= 22 (|I| >= 2^21 days: from
+// the year 1029 on, and before -10455) the top 32 suffice. A negative
+// J = noon + phi with noon <= -2 has the magnitude -noon - 1 + (1 - phi),
+// that is 2^64 - Phi - sticky in units of 2^-64 with the same sticky
+// (-noon when phi is 0). The rest, from 10 digits or |J| < 1, goes to
+// exact_quotient.
+inline double julian_date_with_fraction(std::int64_t noon, std::uint32_t sigma, const parsed& f,
+                                        const fraction_digits& kept) {
+    const int length = f.fraction_length;
+    if (length > 9 || noon == 0 || noon == -1) {
+        return exact_quotient(noon * 86400 + sigma, f, kept);
+    }
+    static const std::uint64_t powers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    const std::uint64_t n = sigma * powers[length] + f.fraction;
+    const bool fine = noon > -2097153 && noon < 2097152;  // may have I < 2^21
+    bool sticky = false;
+    std::uint64_t phi = 0;
+    switch (length) {
+        case 0:
+            phi = fraction_bits(n, 675u, 0u, fine, sticky);
+            break;
+        case 1:
+            phi = fraction_bits(n, 3375u, 1u, fine, sticky);
+            break;
+        case 2:
+            phi = fraction_bits(n, 16875u, 2u, fine, sticky);
+            break;
+        case 3:
+            phi = fraction_bits(n, 84375u, 3u, fine, sticky);
+            break;
+        case 4:
+            phi = fraction_bits(n, 421875u, 4u, fine, sticky);
+            break;
+        case 5:
+            phi = fraction_bits(n, 2109375u, 5u, fine, sticky);
+            break;
+        case 6:
+            phi = fraction_bits(n, 10546875u, 6u, fine, sticky);
+            break;
+        case 7:
+            phi = fraction_bits(n, 52734375u, 7u, fine, sticky);
+            break;
+        case 8:
+            phi = fraction_bits(n, 263671875u, 8u, fine, sticky);
+            break;
+        case 9:
+            phi = fraction_bits(n, 1318359375u, 9u, fine, sticky);
+            break;
+    }
+    std::uint64_t whole = static_cast<std::uint64_t>(noon);
+    if (noon < 0) {
+        whole = 0u - whole;
+        if (phi != 0 || sticky) {
+            --whole;
+            phi = 0u - phi - (sticky ? 1u : 0u);
+        }
+    }
+    const unsigned b = bit_length(whole);  // [1, 41]
+    const unsigned below = 10u + b;        // bits of phi under the round bit
+    const std::uint64_t q = whole << (54u - b) | phi >> below;
+    return double_of(noon < 0, q, sticky || (phi & ((1ull << below) - 1u)) != 0, static_cast<int>(b) - 1);
+}
+
+// The Julian date of checked fields without a fraction: the six-field
 // constructor's value bit for bit (or the three-field one's for a date
 // alone), an offset being taken off the fields first, so that 14:57:34+02:00
-// equals 12:57:34Z; with a fraction, the day number plus the seconds from
-// noon over 86400, within half an ulp or so of the instant.
+// equals 12:57:34Z.
 inline double julian_date_of(const parsed& f) {
     if (!f.has_time) {
         return static_cast<double>(days_from_civil(f.year, f.month, f.day));
     }
-    if (f.offset == 0 && f.fraction <= 0) {  // fraction is in [0, 1): no fraction, or zeros
+    if (f.offset == 0) {
         return static_cast<double>(days_from_civil(f.year, f.month, f.day)) + time_of_day(f.hour, f.minute, f.second);
     }
     int t = f.hour * 3600 + f.minute * 60 + f.second - f.offset * 60;  // (-86400, 172800)
     const int carry = t < 0 ? -1 : t >= 86400 ? 1 : 0;
     t -= carry * 86400;
-    const double day = static_cast<double>(days_from_civil(f.year, f.month, f.day + carry));
-    if (f.fraction <= 0) {
-        return day + time_of_day(t / 3600, t / 60 % 60, t % 60);
+    return static_cast<double>(days_from_civil(f.year, f.month, f.day + carry)) +
+           time_of_day(t / 3600, t / 60 % 60, t % 60);
+}
+
+// The same for any checked fields. With a fraction, of any digits, zeros
+// too, it is the double nearest to the instant, half to even: the day
+// number - 1/2 + (seconds since midnight, the offset taken off, + the
+// fraction) / 86400.
+inline double julian_date_of(const parsed& f, const fraction_digits& kept) {
+    if (!f.has_fraction) {
+        return julian_date_of(f);
     }
-    return day + (static_cast<double>(t - 43200) + f.fraction) / 86400.0;
+    int t = f.hour * 3600 + f.minute * 60 + f.second - f.offset * 60;  // (-86400, 172800)
+    const int carry = t < 0 ? -1 : t >= 86400 ? 1 : 0;
+    t -= carry * 86400;
+    const std::int64_t day = days_from_civil(f.year, f.month, f.day + carry);  // |day| < 2^40 for every int year
+    return t >= 43200 ? julian_date_with_fraction(day, static_cast<std::uint32_t>(t - 43200), f, kept)
+                      : julian_date_with_fraction(day - 1, static_cast<std::uint32_t>(t + 43200), f, kept);
 }
 
 // The text in double quotes, with bytes outside printable ASCII, '"' and '\\'
@@ -398,7 +772,8 @@ inline bool read_common(const char* p, const char* last, parsed& f) {
         return false;
     }
     const auto two = [&digit](int i) { return static_cast<int>(digit(i) * 10u + digit(i + 1)); };
-    const parsed common = {two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17), true, 0.0, false, 0};
+    const parsed common = {
+        two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17), true, false, false, 0, 0, 0};
     f = common;
     return true;
 }
@@ -410,8 +785,9 @@ inline double julian_date_of_text(const char* text, std::size_t n) {
     if (read_common(text, text + n, f) && n == 19 && check(f) == nullptr) {
         return julian_date_of(f);
     }
+    fraction_digits kept;
     char_source in(text, text + n);
-    const char* why = read(in, f);
+    const char* why = read(in, f, kept);
     if (why == nullptr && !in.at_end()) {
         why = f.has_zone   ? "unexpected text after the offset"
               : f.has_time ? "unexpected text after the seconds"
@@ -426,7 +802,7 @@ inline double julian_date_of_text(const char* text, std::size_t n) {
     if (why != nullptr) {
         DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: " + quote(text, n) + ": " + why));
     }
-    return julian_date_of(f);
+    return julian_date_of(f, kept);
 }
 
 // The characters of a char array before its first NUL.
@@ -439,21 +815,20 @@ inline std::size_t length_before_nul(const char* text, std::size_t n) {
 // with jd unchanged. No pointer is formed beyond last.
 inline const char* from_chars(const char* first, const char* last, double& jd) {
     parsed f;
-    const char* end = nullptr;
     if (read_common(first, last, f)) {
-        end = first + 19;
-    } else {
-        char_source in(first, last);
-        if (read(in, f) != nullptr) {
+        if (check(f) != nullptr) {
             return nullptr;
         }
-        end = in.position();
+        jd = julian_date_of(f);
+        return first + 19;
     }
-    if (check(f) != nullptr) {
+    fraction_digits kept;
+    char_source in(first, last);
+    if (read(in, f, kept) != nullptr || check(f) != nullptr) {
         return nullptr;
     }
-    jd = julian_date_of(f);
-    return end;
+    jd = julian_date_of(f, kept);
+    return in.position();
 }
 
 // operator>>: a formatted extraction of one value into jd. A stream buffer
@@ -472,8 +847,9 @@ inline std::istream& extract(std::istream& is, double& jd) {
         }
         stream_source in(*is.rdbuf());
         parsed f;
-        if (read(in, f) == nullptr && check(f) == nullptr) {
-            jd = julian_date_of(f);
+        fraction_digits kept;
+        if (read(in, f, kept) == nullptr && check(f) == nullptr) {
+            jd = julian_date_of(f, kept);
         } else {
             state |= std::ios_base::failbit;
         }

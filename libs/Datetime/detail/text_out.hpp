@@ -287,13 +287,13 @@ char* write_rounded(char* first, const char* last, fine_time t, char separator, 
     }
     // Second 86400 of a day that ends in a leap second is 23:59:59's
     // text with 60 for the seconds.
-    const bool leap = t.second_of_day == 86400;
-    char* p = write_head(first, last, t.day_number, t.second_of_day - (leap ? 1 : 0), separator,
+    const bool leap_second = t.second_of_day == 86400;
+    char* p = write_head(first, last, t.day_number, t.second_of_day - (leap_second ? 1 : 0), separator,
                          (count > 0 ? count + 1 : 0) + (zone_z ? 1 : 0));
     if (p == nullptr) {
         return nullptr;
     }
-    if (leap) {
+    if (leap_second) {
         p[-2] = '6';
         p[-1] = '0';
     }
