@@ -8,6 +8,7 @@
 
 #include <Datetime/detail/calendar.hpp>
 #include <Datetime/detail/common.hpp>
+#include <Datetime/detail/wide.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -377,19 +378,6 @@ inline const char* check(const parsed& f) {
     return nullptr;
 }
 
-// Bits of a positive x: the position of its highest set bit plus one.
-inline unsigned bit_length(std::uint64_t x) {
-#if defined(__GNUC__)
-    return x == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(x));
-#else
-    unsigned n = 0;
-    for (; x != 0; x >>= 1) {
-        ++n;
-    }
-    return n;
-#endif
-}
-
 // The double of a sign and a magnitude whose leading bit is 2^exponent,
 // exponent in [-1075, 41]: q holds the magnitude's bits from that one down
 // to half a unit in the last place, precision + 1 of them (precision 53, or
@@ -407,99 +395,13 @@ inline double double_of(bool negative, std::uint64_t q, bool sticky, int exponen
     return v;
 }
 
-// A non-negative integer of at most big_limbs 32-bit limbs, least
-// significant first, on the stack: the numerator and denominator of an
-// instant with the longest fraction kept. The numerator is below 2^57 *
-// 10^(fraction_kept + 1) < 2^3715 (|seconds since Julian date 0| < 2^57 for
-// every int year) and the denominator 86400 * 10^(fraction_kept + 1) below
-// 2^3675; aligned, both are below 2^3715, and the division's remainder,
-// shifted by up to 30 bits, and the multiples of the divisor it takes off
-// stay below 2^3745.
-const int big_limbs = 118;
-
-class big {
-public:
-    explicit big(std::uint64_t v) : size_(0) {
-        for (; v != 0; v >>= 32) {
-            limb_[size_++] = static_cast<std::uint32_t>(v);
-        }
-    }
-    // this * factor + addend; each limb's product plus carry is below 2^64.
-    void multiply_add(std::uint32_t factor, std::uint32_t addend) {
-        std::uint64_t carry = addend;
-        for (int i = 0; i < size_; ++i) {
-            const std::uint64_t p = static_cast<std::uint64_t>(limb_[i]) * factor + carry;
-            limb_[i] = static_cast<std::uint32_t>(p);
-            carry = p >> 32;
-        }
-        if (carry != 0) {
-            limb_[size_++] = static_cast<std::uint32_t>(carry);
-        }
-        trim();
-    }
-    void shift_left(unsigned n) {
-        if (size_ == 0) {
-            return;
-        }
-        const int words = static_cast<int>(n / 32u);
-        const unsigned bits = n % 32u;
-        limb_[size_ + words] = 0;
-        for (int i = size_ - 1; i >= 0; --i) {
-            const std::uint64_t v = static_cast<std::uint64_t>(limb_[i]) << bits;
-            limb_[i + words + 1] |= static_cast<std::uint32_t>(v >> 32);
-            limb_[i + words] = static_cast<std::uint32_t>(v);
-        }
-        for (int i = 0; i < words; ++i) {
-            limb_[i] = 0;
-        }
-        size_ += words + 1;
-        trim();
-    }
-    // this - other, for other <= this.
-    void subtract(const big& other) {
-        std::uint64_t borrow = 0;
-        for (int i = 0; i < size_; ++i) {
-            const std::uint64_t o = i < other.size_ ? other.limb_[i] : 0u;
-            const std::uint64_t d = static_cast<std::uint64_t>(limb_[i]) - o - borrow;
-            limb_[i] = static_cast<std::uint32_t>(d);
-            borrow = d >> 63;
-        }
-        trim();
-    }
-    bool less_than(const big& other) const {
-        if (size_ != other.size_) {
-            return size_ < other.size_;
-        }
-        for (int i = size_ - 1; i >= 0; --i) {
-            if (limb_[i] != other.limb_[i]) {
-                return limb_[i] < other.limb_[i];
-            }
-        }
-        return false;
-    }
-    bool is_zero() const { return size_ == 0; }
-    // floor(this / 2^s) for a value below 2^(s + 64); s may be negative.
-    std::uint64_t bits_from(int s) const {
-        if (s < 0) {
-            return (limb(0) | limb(1) << 32) << -s;
-        }
-        const int w = s / 32;
-        const unsigned b = static_cast<unsigned>(s % 32);
-        const std::uint64_t low = (limb(w) | limb(w + 1) << 32) >> b;
-        return b == 0 ? low : low | limb(w + 2) << (64u - b);
-    }
-    int bit_count() const { return size_ == 0 ? 0 : 32 * (size_ - 1) + static_cast<int>(bit_length(limb_[size_ - 1])); }
-
-private:
-    std::uint64_t limb(int i) const { return i < size_ ? limb_[i] : 0u; }
-    void trim() {
-        while (size_ > 0 && limb_[size_ - 1] == 0) {
-            --size_;
-        }
-    }
-    std::uint32_t limb_[big_limbs + 1];  // one spare for shift_left's top limb
-    int size_;
-};
+// The numerator and denominator of an instant with the longest fraction
+// kept, in 118 limbs: the numerator is below 2^57 * 10^(fraction_kept + 1)
+// < 2^3715 (|seconds since Julian date 0| < 2^57 for every int year) and
+// the denominator 86400 * 10^(fraction_kept + 1) below 2^3675; aligned, both
+// are below 2^3715, and the division's remainder, shifted by up to 30 bits,
+// and the multiples of the divisor it takes off stay below 2^3745 < 2^3776.
+typedef wide<118> quotient_wide;
 
 // Digits [first, last) of F, or, to complement, those of 10^length - F:
 // the nines' complement of F's digits but the last, which is ten's (F's
@@ -517,24 +419,25 @@ inline std::uint32_t digit_group(const fraction_digits& kept, int first, int las
 // 86400 days, F being f.fraction up to nine digits and the digits in kept
 // beyond: x = |whole| * 10^length + F, or for a negative whole (|whole| -
 // 1) * 10^length + (10^length - F).
-inline void quotient_terms(std::int64_t whole, const parsed& f, const fraction_digits& kept, big& x, big& y) {
+inline void quotient_terms(std::int64_t whole, const parsed& f, const fraction_digits& kept, quotient_wide& x,
+                           quotient_wide& y) {
     static const std::uint32_t powers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     const int length = f.fraction_length;
     const bool negative = whole < 0;
     const std::uint64_t magnitude =
         negative ? 0u - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
-    x = big(negative && length > 0 ? magnitude - 1u : magnitude);
-    y = big(86400);
+    x = quotient_wide(negative && length > 0 ? magnitude - 1u : magnitude);
+    y = quotient_wide(86400);
     if (length <= 9) {  // the digits were not kept
         const std::uint32_t power = powers[length];
-        x.multiply_add(power, negative && length > 0 ? power - f.fraction : f.fraction);
-        y.multiply_add(power, 0);
+        x.multiply(power, negative && length > 0 ? power - f.fraction : f.fraction);
+        y.multiply(power, 0);
         return;
     }
     for (int i = 0; i < length; i += 9) {
         const int end = length - i < 9 ? length : i + 9;
-        x.multiply_add(powers[end - i], digit_group(kept, i, end, length, negative));
-        y.multiply_add(powers[end - i], 0);
+        x.multiply(powers[end - i], digit_group(kept, i, end, length, negative));
+        y.multiply(powers[end - i], 0);
     }
 }
 
@@ -551,19 +454,19 @@ inline void quotient_terms(std::int64_t whole, const parsed& f, const fraction_d
 // x_t / (y_t (y_t + 1)) + 1 < 2: the estimate is the digit or one more.
 inline double exact_quotient(std::int64_t whole, const parsed& f, const fraction_digits& kept) {
     const bool negative = whole < 0;
-    big x(0);
-    big y(0);
+    quotient_wide x(0);
+    quotient_wide y(0);
     quotient_terms(whole, f, kept, x, y);
     if (x.is_zero()) {
         return 0.0;
     }
-    int e = x.bit_count() - y.bit_count();
+    int e = static_cast<int>(x.bit_count()) - static_cast<int>(y.bit_count());
     if (e > 0) {
         y.shift_left(static_cast<unsigned>(e));
     } else {
         x.shift_left(static_cast<unsigned>(-e));
     }
-    if (x.less_than(y)) {
+    if (compare(x, y) < 0) {
         x.shift_left(1);
         --e;
     }
@@ -573,16 +476,16 @@ inline double exact_quotient(std::int64_t whole, const parsed& f, const fraction
     }
     x.subtract(y);
     std::uint64_t q = 1;
-    const int s = y.bit_count() - 32;
+    const int s = static_cast<int>(y.bit_count()) - 32;
     const std::uint64_t top = y.bits_from(s);  // [2^31, 2^32), or all of y
     for (int left = precision; left > 0;) {
         const int k = left < 30 ? left : 30;
         left -= k;
         x.shift_left(static_cast<unsigned>(k));
         std::uint32_t digit = static_cast<std::uint32_t>(x.bits_from(s) / top);
-        big taken = y;
-        taken.multiply_add(digit, 0);
-        if (x.less_than(taken)) {
+        quotient_wide taken = y;
+        taken.multiply(digit, 0);
+        if (compare(x, taken) < 0) {
             --digit;
             taken.subtract(y);
         }

@@ -228,7 +228,16 @@ inline char* to_chars(char* first, const char* last, double jd, char separator, 
 // A part of a second p / 2^bits has exactly `bits` decimal places, so its
 // digits come exactly from multiplying by ten and taking what passes 2^bits;
 // what is left decides the rounding. Number is narrow where every product
-// stays below 2^64 and wide otherwise.
+// stays below 2^64 and fraction_wide otherwise.
+
+// Below 2^1152. The largest use is a part of a second of a subnormal day
+// count, 1070 bits (2^-1074 days is 675 * 2^-1067 s, scaled by 8), times
+// 10^9 below 2^30: 1100 bits.
+typedef wide<36> fraction_wide;
+
+// The most fraction digits a part of a second of 1070 bits has, one per
+// bit, as 2^-k has k decimal places, with room to spare.
+const unsigned most_fraction_digits = 1072;
 
 // A part of a second as a Number: numerator / 2^bits, or its complement.
 template <class Number>
@@ -337,7 +346,7 @@ template <class Number>
 unsigned shortest_digits(Number r, unsigned units, Number below, Number above, bool closed, char* digits, bool& high) {
     const Number one = Number::power_of_two(units);
     unsigned count = 0;
-    while (count < Number::max_digits) {
+    while (count < most_fraction_digits) {
         r.multiply(10);
         digits[count++] = static_cast<char>('0' + r.take_above(units));
         below.multiply(10);
@@ -421,7 +430,7 @@ char* write_shortest(char* first, const char* last, fine_time t, char separator,
     below.shift_left(ulp_exponent - (at_power_of_two && !negative ? 1u : 0u));
     Number above(675);
     above.shift_left(ulp_exponent - (at_power_of_two && negative ? 1u : 0u));
-    char digits[Number::max_digits];
+    char digits[most_fraction_digits];
     bool high = false;
     const unsigned count = shortest_digits(r, units, below, above, (bits & 1u) == 0, digits, high);
     if (high && round_up(digits, count)) {
@@ -456,12 +465,12 @@ inline char* to_chars(char* first, const char* last, double jd, char separator, 
     if (fraction_digits > 0) {
         const unsigned count = static_cast<unsigned>(fraction_digits);
         return t.bits <= 34u ? write_rounded<narrow>(first, last, t, separator, zone_z, count, 86400)
-                             : write_rounded<wide>(first, last, t, separator, zone_z, count, 86400);
+                             : write_rounded<fraction_wide>(first, last, t, separator, zone_z, count, 86400);
     }
     const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
     const unsigned ulp_exponent = (biased != 0 ? biased : 1u) + t.bits + 9u - 1075u;  // e + bits + 9, at least 2
     return t.bits <= 57u ? write_shortest<narrow>(first, last, t, separator, zone_z, bits, ulp_exponent)
-                         : write_shortest<wide>(first, last, t, separator, zone_z, bits, ulp_exponent);
+                         : write_shortest<fraction_wide>(first, last, t, separator, zone_z, bits, ulp_exponent);
 }
 
 // The text of an exact instant with `fraction_digits`, 0 to 9, in a day of
@@ -476,7 +485,7 @@ inline char* write_exact(char* first, const char* last, const exact_time& t, cha
     const fine_time fine = {t.valid, t.day_number, t.second_of_day, t.rest, t.shift, false};
     const unsigned count = static_cast<unsigned>(fraction_digits);
     return fine.bits <= 34u ? write_rounded<narrow>(first, last, fine, separator, zone_z, count, day_seconds)
-                            : write_rounded<wide>(first, last, fine, separator, zone_z, count, day_seconds);
+                            : write_rounded<fraction_wide>(first, last, fine, separator, zone_z, count, day_seconds);
 }
 
 }  // namespace datetime_detail

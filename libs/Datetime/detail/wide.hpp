@@ -1,8 +1,10 @@
-// Unsigned integers wider than 64 bits, for the exact part of a second of
-// any double: a fixed array of 32-bit limbs on the stack, with the few
-// operations that writing a fraction digit by digit needs. `narrow` is the
-// same interface over one 64-bit word, for the values whose part of a second
-// has few enough bits, so that one algorithm serves both.
+// Unsigned integers wider than 64 bits, for exact work on the parts of a
+// second that a double or a long fraction holds: a fixed array of 32-bit
+// limbs on the stack, with the operations that writing a fraction digit by
+// digit and reading one to the nearest double need. `narrow` is the same
+// interface over one 64-bit word, for the values whose part of a second has
+// few enough bits, so that one algorithm serves both; and the bit length
+// of a word.
 #ifndef DATETIME_DETAIL_WIDE_HPP
 #define DATETIME_DETAIL_WIDE_HPP
 
@@ -10,37 +12,42 @@
 
 namespace datetime_detail {
 
-// Below 2^1152. The largest use is a part of a second of a subnormal day
-// count, 1070 bits (2^-1074 days is 675 * 2^-1067 s, scaled by 8), times
-// 10^9 below 2^30: 1100 bits.
+// The position of the highest set bit of x plus one; 0 for 0.
+inline unsigned bit_length(std::uint64_t x) {
+#if defined(__GNUC__)
+    return x == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(x));
+#else
+    unsigned n = 0;
+    for (; x != 0; x >>= 1) {
+        ++n;
+    }
+    return n;
+#endif
+}
+
+// Below 2^(32 * Limbs): least significant limb first, with no limb in use
+// above the highest that is not zero. Every operation's result must stay
+// below that bound, which each user works out for its largest input.
+template <unsigned Limbs>
 class wide {
 public:
-    static const unsigned limbs = 36;
-
-    // The most fraction digits a part of a second of this width has: one per
-    // bit, as 2^-k has k decimal places.
-    static const unsigned max_digits = 1072;
-
     explicit wide(std::uint64_t v = 0) : limb_(), size_(v == 0 ? 0u : v >> 32 == 0 ? 1u : 2u) {
         limb_[0] = static_cast<std::uint32_t>(v);
         limb_[1] = static_cast<std::uint32_t>(v >> 32);
     }
 
-    // 2^k, k below 1152.
+    // 2^k.
     static wide power_of_two(unsigned k) {
         wide w;
         w.size_ = k / 32u + 1u;
-        for (unsigned i = 0; i < w.size_; ++i) {
-            w.limb_[i] = 0;
-        }
         w.limb_[k / 32u] = 1u << (k % 32u);
         return w;
     }
 
-    // *this * factor, which must stay below 2^1152: each limb times factor
-    // plus the carry is below 2^64.
-    void multiply(std::uint32_t factor) {
-        std::uint64_t carry = 0;
+    // *this * factor + addend: each limb times factor plus the carry is
+    // below 2^64.
+    void multiply(std::uint32_t factor, std::uint32_t addend = 0) {
+        std::uint64_t carry = addend;
         for (unsigned i = 0; i < size_; ++i) {
             const std::uint64_t t = static_cast<std::uint64_t>(limb_[i]) * factor + carry;
             limb_[i] = static_cast<std::uint32_t>(t);
@@ -52,23 +59,33 @@ public:
         trim();
     }
 
-    // *this * 2^k, which must stay below 2^1152.
+    // *this * 2^k.
     void shift_left(unsigned k) {
-        const unsigned whole = k / 32u;
-        const unsigned part = k % 32u;
         if (size_ == 0) {
             return;
         }
+        const unsigned whole = k / 32u;
+        const unsigned part = k % 32u;
         limb_[size_] = 0;
         for (unsigned i = size_ + 1; i-- > 0;) {
             const std::uint32_t low = i == 0 ? 0u : limb_[i - 1];
-            const std::uint32_t high = part == 0 ? limb_[i] : limb_[i] << part | low >> (32u - part);
-            limb_[i + whole] = high;
+            limb_[i + whole] = part == 0 ? limb_[i] : limb_[i] << part | low >> (32u - part);
         }
         for (unsigned i = 0; i < whole; ++i) {
             limb_[i] = 0;
         }
         size_ += whole + 1u;
+        trim();
+    }
+
+    // *this - other, for other <= *this.
+    void subtract(const wide& other) {
+        std::uint64_t borrow = 0;
+        for (unsigned i = 0; i < size_; ++i) {
+            const std::uint64_t sub = (i < other.size_ ? other.limb_[i] : 0u) + borrow;
+            borrow = limb_[i] < sub ? 1u : 0u;
+            limb_[i] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(limb_[i]) - sub);
+        }
         trim();
     }
 
@@ -80,17 +97,29 @@ public:
         if (at >= size_) {
             return 0;
         }
-        const std::uint64_t top = static_cast<std::uint64_t>(at + 1u < size_ ? limb_[at + 1u] : 0u) << 32 | limb_[at];
-        const std::uint32_t above = static_cast<std::uint32_t>(top >> part);
+        const std::uint32_t above = static_cast<std::uint32_t>(bits_from(static_cast<int>(bits)));
         limb_[at] &= part == 0 ? 0u : ~0u >> (32u - part);
         size_ = at + 1u;
         trim();
         return above;
     }
 
+    // floor(*this / 2^s) for a value below 2^(s + 64); s may be negative.
+    std::uint64_t bits_from(int s) const {
+        if (s < 0) {
+            return (limb(0) | limb(1) << 32) << -s;
+        }
+        const unsigned w = static_cast<unsigned>(s) / 32u;
+        const unsigned b = static_cast<unsigned>(s) % 32u;
+        const std::uint64_t low = (limb(w) | limb(w + 1u) << 32) >> b;
+        return b == 0 ? low : low | limb(w + 2u) << (64u - b);
+    }
+
     bool bit(unsigned k) const { return k / 32u < size_ && (limb_[k / 32u] >> (k % 32u) & 1u) != 0; }
 
     bool is_zero() const { return size_ == 0; }
+
+    unsigned bit_count() const { return size_ == 0 ? 0u : 32u * (size_ - 1u) + bit_length(limb_[size_ - 1u]); }
 
     // -1, 0 or 1 as a is below, equal to or above b.
     friend int compare(const wide& a, const wide& b) {
@@ -108,32 +137,26 @@ public:
     // a - b, for a >= b.
     friend wide difference(const wide& a, const wide& b) {
         wide d(a);
-        std::uint64_t borrow = 0;
-        for (unsigned i = 0; i < d.size_; ++i) {
-            const std::uint64_t sub = (i < b.size_ ? b.limb_[i] : 0u) + borrow;
-            borrow = d.limb_[i] < sub ? 1u : 0u;
-            d.limb_[i] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(d.limb_[i]) - sub);
-        }
-        d.trim();
+        d.subtract(b);
         return d;
     }
 
 private:
+    std::uint64_t limb(unsigned i) const { return i < size_ ? limb_[i] : 0u; }
+
     void trim() {
         while (size_ > 0 && limb_[size_ - 1] == 0) {
             --size_;
         }
     }
 
-    std::uint32_t limb_[limbs + 1];  // one more, for a shift's top limb
-    unsigned size_;                  // limbs in use; above them nothing is kept
+    std::uint32_t limb_[Limbs + 1];  // one more, for a shift's top limb
+    unsigned size_;                  // limbs in use; above them all are zero
 };
 
 // The same operations on one 64-bit word, for values that stay below 2^64.
 class narrow {
 public:
-    static const unsigned max_digits = 64;
-
     explicit narrow(std::uint64_t v = 0) : v_(v) {}
     static narrow power_of_two(unsigned k) { return narrow(1ull << k); }
     void multiply(std::uint32_t factor) { v_ *= factor; }
