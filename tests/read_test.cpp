@@ -292,8 +292,8 @@ TEST(Read, StreamsOfDatesNeedASeparatorOtherThanOneSpace) {
     }
 }
 
-// A fraction is kept as far as the double holds it: the milliseconds come
-// back through to_time_point for every year from 0 to 9999.
+// A fraction reads to the nearest double, so the milliseconds come back
+// through to_time_point for every year from 0 to 9999.
 TEST(Read, KeepsTheFractionOfASecond) {
     for (int year = 0; year <= 9999; ++year) {
         for (const char* fraction : {".250", ".999", ".001", ".123456789"}) {

@@ -69,7 +69,9 @@
 //   from_chars and operator>> read the text form, ISO 8601 and RFC 3339
 //   (2024-10-10T12:57:34.250+02:00), and what a default stream writes for
 //   years -999 to -1 (00-1:01:01T12:00:00), so everything operator<< writes
-//   on a default stream for a year that fits an int reads back.
+//   on a default stream for a year that fits an int reads back. A text
+//   with a fraction of any length reads to the double nearest to its
+//   instant, ties to even; one without, to the six-field value.
 // - Without exceptions (-fno-exceptions) the throwing points, the string
 //   constructor, to_string, fields(), to_time_point and the calendar
 //   members (weekday() to plus_years()), write the message they would have
