@@ -108,7 +108,10 @@ inline std::string written(double v, Datetime::form form, int digits) { return t
 inline bool reads_back(const std::string& text, double v) {
     Datetime read;
     const char* const end = from_chars(text.data(), text.data() + text.size(), read);
-    return end == text.data() + text.size() && bits_of(stored(read)) == bits_of(v == 0 ? 0.0 : v);
+    // -0.0 reads back as 0.0; on the bits, since -ffast-math may take the
+    // two for one.
+    const std::uint64_t expected = bits_of(v) == bits_of(-0.0) ? 0u : bits_of(v);
+    return end == text.data() + text.size() && bits_of(stored(read)) == expected;
 }
 
 // Why the shortest text of v is wrong, or nothing: it must read back bit
