@@ -2,9 +2,11 @@
 // work and report as they do with exceptions. With the argument "fields",
 // fields() of a value without a calendar date, with "text", the string
 // constructor of a bad text, with "moves", a move by months past every
-// date, and with "digits", to_string of ten fraction digits, write their
-// message to stderr and call std::abort().
+// date, with "digits", to_string of ten fraction digits, and with "scales",
+// tai_from_utc of a date before UTC began, write their message to stderr
+// and call std::abort().
 #include <Datetime/Datetime.hpp>
+#include <Datetime/scales.hpp>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::strcmp(argv[1], "digits") == 0) {
         return to_string(Datetime(0), Datetime::form::iso, 10).empty() ? 0 : 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "scales") == 0) {
+        return tai_from_utc(Datetime(1950, 1, 1)) == Datetime(0) ? 0 : 1;
     }
     const Datetime d(2024, 10, 10, 12, 57, 34);
     std::ostringstream os;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iomanip>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -39,6 +41,9 @@ bool is_nan(double v) { return (bits(v) & 0x7fffffffffffffffull) > 0x7ff00000000
 bool is_finite(double v) { return (bits(v) & 0x7ff0000000000000ull) != 0x7ff0000000000000ull; }
 
 const double jd_1960 = 2436934.5;
+
+// A signed integer of 128 bits, for exact products in the tests.
+__extension__ using wide = __int128;
 
 // Whether y is the double nearest to x + n / den days, in exact integers:
 // x and y in [2^20, 2^30) have no bits below 2^-32 days, so with X = x 2^32
@@ -457,6 +462,64 @@ TEST(Scales, UtcBefore1960Throws) {
     EXPECT_NO_THROW(utc_from_tt(tt_from_utc(Datetime(1960, 1, 1, 0, 0, 0))));
 }
 
+// UT1 - UTC is added to a UTC reading, and taken from a UT1 one to give
+// UTC: either UTC must have an offset, from 1960-01-01 on.
+TEST(Scales, Ut1TakesAndGivesUtcFrom1960Only) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double x : {jd(Datetime(1950, 1, 1)), std::nextafter(jd_1960, 0.0), nan, inf, -inf}) {
+        EXPECT_THROW(ut1_from_utc(at(x), 0.25), std::out_of_range) << x;
+        EXPECT_THROW(utc_from_ut1(at(x), 0.25), std::out_of_range) << x;
+    }
+    // 0.5 s after the first midnight in UT1 is 0.4 s before it in UTC for
+    // a DUT1 of 0.9 s, and 0.1 s after it for 0.4 s.
+    const Datetime ut1 = at(jd_1960 + 0.5 / 86400);
+    EXPECT_THROW(utc_from_ut1(ut1, 0.9), std::out_of_range);
+    EXPECT_TRUE(is_nearest(jd(ut1), jd(utc_from_ut1(ut1, 0.4)), -4, 864000));
+    // A UT1 before 1960 from a UTC after it is a UT1 like any other.
+    EXPECT_LT(jd(ut1_from_utc(at(jd_1960), -0.5)), jd_1960);
+}
+
+// From 1960 to 1972 TAI - UTC is a + (MJD - c) r (USNO tai-utc.dat, a and r
+// below in units of 10^-7 s): the double nearest to it, in exact integers,
+// on every day at times across it, so that no compiler flag moves it.
+TEST(TaiMinusUtc, IsTheNearestDoubleToTheDriftFrom1960To1972) {
+    struct Row {
+        int year, month;
+        std::int64_t a, mjd, rate;
+    };
+    const Row rows[] = {
+        {1960, 1, 14178180, 37300, 12960}, {1961, 1, 14228180, 37300, 12960},  {1961, 8, 13728180, 37300, 12960},
+        {1962, 1, 18458580, 37665, 11232}, {1963, 11, 19458580, 37665, 11232}, {1964, 1, 32401300, 38761, 12960},
+        {1964, 4, 33401300, 38761, 12960}, {1964, 9, 34401300, 38761, 12960},  {1965, 1, 35401300, 38761, 12960},
+        {1965, 3, 36401300, 38761, 12960}, {1965, 7, 37401300, 38761, 12960},  {1965, 9, 38401300, 38761, 12960},
+        {1966, 1, 43131700, 39126, 25920}, {1968, 2, 42131700, 39126, 25920},
+    };
+    const wide den = wide{10000000} << 31;
+    std::size_t row = 0;
+    for (double day_start = jd_1960; day_start < jd(Datetime(1972, 1, 1, 0, 0, 0)); day_start += 1) {
+        while (row + 1 < std::size(rows) &&
+               day_start >= jd(Datetime(rows[row + 1].year, rows[row + 1].month, 1, 0, 0, 0))) {
+            ++row;
+        }
+        const Row& r = rows[row];
+        for (const double fd : {0.0, 0.1, 0.25, 1.0 / 3, 0.5, 0.7071, 0.9, 0.999999}) {
+            const double x = day_start + fd;
+            // x is a multiple of 2^-31 days; MJD - c = (x - 2400000.5 - c) days.
+            const auto x31 = static_cast<std::int64_t>(std::ldexp(x, 31));
+            const wide numerator = wide{r.a} * (std::int64_t{1} << 31) +
+                                   wide{x31 - (2 * (2400000 + r.mjd) + 1) * (std::int64_t{1} << 30)} * r.rate;
+            const double got = tai_minus_utc(at(x));
+            int exponent = 0;
+            const double fraction = std::frexp(got, &exponent);
+            const auto m = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+            const int shift = 53 - exponent;  // got = m / 2^shift
+            const wide error = m * den - (numerator << shift);
+            ASSERT_LE(2 * (error < 0 ? -error : error), den) << std::setprecision(17) << x << " " << got;
+        }
+    }
+}
+
 // ---- Exact sums at every magnitude
 
 // tt_from_tai, tai_from_tt, gps_from_tai and tai_from_gps of doubles from
@@ -655,6 +718,7 @@ TEST(LeapSecondTable, RefusesBrokenLists) {
         {"#@\t2272060800\n2272060800\t10\n", "line 1: the expiry is not after the last entry"},
         {head + "#@\t3991593600\n", "line 3: a second expiry line"},
         {"#@\t3991593600\n", "line 1: no entries"},
+        {"", "the list is empty"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
@@ -672,6 +736,40 @@ TEST(LeapSecondTable, RefusesBrokenLists) {
     wrong[0] = wrong[0] == '0' ? '1' : '0';
     std::istringstream bad(list_with_hash(spaced(wrong)));
     EXPECT_THROW((void)leap_second_table::read(bad), std::invalid_argument);
+}
+
+// What a file may look like beyond the published form: CRLF line ends, a
+// last line without one, a 10 MB comment; and the message of a 10 MB line
+// that is not a number stays short.
+TEST(LeapSecondTable, ReadsCrlfAnUnendedLineAndLongLines) {
+    const std::size_t ten_mb = 10000000;
+    std::string comment = "#";
+    comment.resize(ten_mb, 'x');
+    comment += "\n";
+    std::string long_comments = comment;
+    long_comments += "#@ 3991593600\n";
+    long_comments += comment;
+    long_comments += "2272060800 10\n2287785600 11\n";
+    for (const std::string& text : {std::string("#@ 3991593600\r\n2272060800 10\r\n2287785600\t11 # Jul\r\n"),
+                                    std::string("#@ 3991593600\n2272060800 10\n2287785600\t11"), long_comments}) {
+        std::istringstream in(text);
+        const leap_second_table t = leap_second_table::read(in);
+        ASSERT_EQ(t.entries().size(), 2u);
+        EXPECT_EQ(t.entries()[1].tai_minus_utc, 11);
+    }
+    for (const char digit : {'1', 'x'}) {
+        std::string text = "#@ 3991593600\n";
+        text.resize(text.size() + ten_mb, digit);
+        text += " 10\n";
+        std::istringstream in(text);
+        try {
+            (void)leap_second_table::read(in);
+            ADD_FAILURE() << "read";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_LT(std::string(e.what()).size(), 300u);
+            EXPECT_NE(std::string(e.what()).find("line 2: "), std::string::npos) << e.what();
+        }
+    }
 }
 
 // A newer list with a leap second at the end of 2027 moves the

@@ -7,6 +7,7 @@
 #define DATETIME_DETAIL_SCALES_EXACT_HPP
 
 #include <Datetime/detail/split.hpp>
+#include <Datetime/detail/wide.hpp>
 #include <cstdint>
 #include <cstring>
 
@@ -40,17 +41,7 @@ inline bool less(u128 a, u128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo <
 
 inline bool is_zero(u128 a) { return (a.hi | a.lo) == 0; }
 
-inline unsigned bit_length(std::uint64_t v) {
-#if defined(__GNUC__)
-    return v == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(v));
-#else
-    unsigned n = 0;
-    for (; v != 0; v >>= 1) {
-        ++n;
-    }
-    return n;
-#endif
-}
+using datetime_detail::bit_length;
 
 inline unsigned bit_length(u128 a) { return a.hi != 0 ? 64u + bit_length(a.hi) : bit_length(a.lo); }
 

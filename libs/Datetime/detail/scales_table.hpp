@@ -1,0 +1,270 @@
+// The tables of TAI - UTC for the time scales and the reader of a
+// leap-seconds.list: the drift rows of 1960 to 1972, the days and fixed
+// offsets that the conversions share, and the line-by-line checks that turn
+// a list into its entries. A change to what a list may hold, or to the
+// offsets of the 1960s, goes here.
+#ifndef DATETIME_DETAIL_SCALES_TABLE_HPP
+#define DATETIME_DETAIL_SCALES_TABLE_HPP
+
+#include <Datetime/detail/common.hpp>
+#include <Datetime/detail/scales_sha1.hpp>
+#include <Datetime/detail/text_in.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace datetime_detail {
+namespace scale {
+
+// A row of TAI - UTC from 1960 to 1972: from the midnight that begins day
+// number `day`, a + (MJD - c) * r, a in units of 10^-7 s and r in 10^-7 s
+// per day (USNO tai-utc.dat).
+struct drift_row {
+    std::int64_t day;
+    std::int64_t a;
+    std::int64_t c;
+    std::int64_t r;
+};
+
+const drift_row drift_rows[] = {
+    {2436935, 14178180, 37300, 12960},  // 1960-01-01
+    {2437301, 14228180, 37300, 12960},  // 1961-01-01
+    {2437513, 13728180, 37300, 12960},  // 1961-08-01
+    {2437666, 18458580, 37665, 11232},  // 1962-01-01
+    {2438335, 19458580, 37665, 11232},  // 1963-11-01
+    {2438396, 32401300, 38761, 12960},  // 1964-01-01
+    {2438487, 33401300, 38761, 12960},  // 1964-04-01
+    {2438640, 34401300, 38761, 12960},  // 1964-09-01
+    {2438762, 35401300, 38761, 12960},  // 1965-01-01
+    {2438821, 36401300, 38761, 12960},  // 1965-03-01
+    {2438943, 37401300, 38761, 12960},  // 1965-07-01
+    {2439005, 38401300, 38761, 12960},  // 1965-09-01
+    {2439127, 43131700, 39126, 25920},  // 1966-01-01
+    {2439888, 42131700, 39126, 25920},  // 1968-02-01
+};
+const std::size_t drift_row_count = sizeof drift_rows / sizeof drift_rows[0];
+
+const std::int64_t first_utc_day = 2436935;  // 1960-01-01
+const std::int64_t leap_era_day = 2441318;   // 1972-01-01, the table's first entry
+const std::int64_t ntp_epoch_day = 2415021;  // 1900-01-01, from which the list counts seconds
+
+// 10^-7 s per day: 864 * 10^9. Offsets of the 1960s are in units of 10^-7 s,
+// so a row's offset a + (x - J) * r, with x - J = e / 2^31 days exact for
+// the dates of those years, is (a * 2^31 + e * r) / (K * 2^31) days; a
+// below 2^29 and |e * r| below 2^59 (|x - J| < 2^13 days, r < 2^15).
+const std::uint64_t units_per_day = 864000000000u;
+
+// TT - TAI in units of 10^-7 s and in milliseconds; a millisecond is
+// 1 / (84375 * 2^10) of a day.
+const std::int64_t tt_minus_tai_units = 321840000;
+const std::int64_t tt_minus_tai_ms = 32184;
+const std::uint64_t ms_day_odd = 84375;
+const unsigned ms_day_shift = 10;
+
+// (4800001 + 2c) * 2^30: the row's J = 2400000.5 + c in units of 2^-31 days.
+inline std::int64_t row_origin(const drift_row& row) { return (4800001 + 2 * row.c) << 30; }
+
+// The row's offset at the midnight that begins it, in units of 10^-7 s.
+inline std::int64_t row_start_offset(const drift_row& row) { return row.a + (row.day - 2400001 - row.c) * row.r; }
+
+inline void throw_before_1960() {
+    DATETIME_DETAIL_THROW(std::out_of_range("Datetime: UTC has no offset from TAI before 1960-01-01"));
+}
+
+[[noreturn]] inline void fail_line(long long line, const std::string& what) {
+    DATETIME_DETAIL_THROW(
+        std::invalid_argument("Datetime: leap-seconds list, line " + std::to_string(line) + ": " + what));
+}
+
+// A run of decimal digits at p, its value and its text; false where there
+// is none or it passes 2^63.
+inline bool read_decimal(const std::string& line, std::size_t& p, std::int64_t& value, std::string& digits) {
+    const std::size_t first = p;
+    value = 0;
+    while (p < line.size() && is_digit(line[p])) {
+        if (value > (std::numeric_limits<std::int64_t>::max() - 9) / 10) {
+            return false;
+        }
+        value = value * 10 + (line[p] - '0');
+        ++p;
+    }
+    digits = line.substr(first, p - first);
+    return p > first;
+}
+
+// The value of a hexadecimal digit, or -1.
+inline int hex_digit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
+inline void skip_blanks(const std::string& line, std::size_t& p) {
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) {
+        ++p;
+    }
+}
+
+// The state of reading a leap-seconds.list, one line at a time; each
+// method takes one kind of line and throws, naming it, where it is wrong.
+struct list_reader {
+    struct step {
+        std::int64_t time;  // NTP seconds
+        int tai_minus_utc;
+    };
+    std::vector<step> steps;
+    std::string hashed;  // the numbers the #h line covers, in file order
+    long long line_number = 0;
+    long long expiry_line = 0;
+    long long hash_line = 0;
+    std::int64_t expiry = 0;
+    std::uint32_t hash[5] = {};
+
+    // "#$" or "#@" and a number of seconds.
+    void number_line(const std::string& line) {
+        std::size_t p = 2;
+        skip_blanks(line, p);
+        std::int64_t value = 0;
+        std::string digits;
+        if (!read_decimal(line, p, value, digits)) {
+            fail_line(line_number, "expected a number of seconds after " + line.substr(0, 2));
+        }
+        skip_blanks(line, p);
+        if (p != line.size()) {
+            fail_line(line_number, "unexpected text after the number");
+        }
+        hashed += digits;
+        if (line[1] == '@') {
+            if (expiry_line != 0) {
+                fail_line(line_number, "a second expiry line");
+            }
+            expiry_line = line_number;
+            expiry = value;
+        }
+    }
+
+    // "#h" and five hexadecimal words, which may lack leading zeros.
+    void hash_words(const std::string& line) {
+        if (hash_line != 0) {
+            fail_line(line_number, "a second hash line");
+        }
+        hash_line = line_number;
+        std::size_t p = 2;
+        for (std::uint32_t& word : hash) {
+            skip_blanks(line, p);
+            std::size_t length = 0;
+            word = 0;
+            for (int v = 0; p < line.size() && (v = hex_digit(line[p])) >= 0; ++p, ++length) {
+                word = word << 4 | static_cast<std::uint32_t>(v);
+            }
+            if (length == 0 || length > 8) {
+                fail_line(line_number, "the hash must be five hexadecimal words of up to 8 digits");
+            }
+        }
+        skip_blanks(line, p);
+        if (p != line.size()) {
+            fail_line(line_number, "the hash must be five hexadecimal words of up to 8 digits");
+        }
+    }
+
+    // An NTP time and TAI - UTC, perhaps followed by a comment.
+    void entry_line(const std::string& line, std::size_t p) {
+        std::int64_t time = 0;
+        std::int64_t offset = 0;
+        std::string time_digits;
+        std::string offset_digits;
+        if (!read_decimal(line, p, time, time_digits)) {
+            fail_line(line_number,
+                      "expected an NTP time (seconds since 1900), not " + quote(line.data() + p, line.size() - p));
+        }
+        const std::size_t after_time = p;
+        skip_blanks(line, p);
+        if (p == line.size() || line[p] == '#') {
+            fail_line(line_number, "the line ends after the time: expected TAI - UTC");
+        }
+        if (p == after_time || !read_decimal(line, p, offset, offset_digits) || offset > 100000) {
+            fail_line(line_number, "expected TAI - UTC in whole seconds after the time");
+        }
+        skip_blanks(line, p);
+        if (p != line.size() && line[p] != '#') {
+            fail_line(line_number, "unexpected text after TAI - UTC");
+        }
+        if (time % 86400 != 0) {
+            fail_line(line_number, "the time is not a UTC midnight");
+        }
+        const step s = {time, static_cast<int>(offset)};
+        check_order(s);
+        steps.push_back(s);
+        hashed += time_digits;
+        hashed += offset_digits;
+    }
+
+    void check_order(const step& s) const {
+        if (steps.empty()) {
+            if (s.time != 2272060800 || s.tai_minus_utc != 10) {
+                fail_line(line_number, "the first entry must be 10 s on 1972-01-01 (2272060800)");
+            }
+            return;
+        }
+        if (s.time <= steps.back().time) {
+            fail_line(line_number, "the entries are out of order: not after the one before");
+        }
+        const int change = s.tai_minus_utc - steps.back().tai_minus_utc;
+        if (change != 1 && change != -1) {
+            fail_line(line_number, "a step of " + std::to_string(change) + " s: each step is +1 s or -1 s");
+        }
+    }
+
+    void line(std::string text) {
+        ++line_number;
+        if (!text.empty() && text[text.size() - 1] == '\r') {
+            text.erase(text.size() - 1);
+        }
+        if (text.compare(0, 2, "#$") == 0 || text.compare(0, 2, "#@") == 0) {
+            number_line(text);
+        } else if (text.compare(0, 2, "#h") == 0) {
+            hash_words(text);
+        } else if (text.empty() || text[0] == '#') {
+            return;
+        } else {
+            std::size_t p = 0;
+            skip_blanks(text, p);
+            if (p < text.size()) {
+                entry_line(text, p);
+            }
+        }
+    }
+
+    // What can only be checked at the end: entries, the expiry, the hash.
+    void finish() const {
+        if (line_number == 0) {  // no line to name
+            DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: leap-seconds list: the list is empty"));
+        }
+        if (steps.empty()) {
+            fail_line(line_number, "no entries");
+        }
+        if (expiry_line == 0) {
+            fail_line(line_number, "no #@ expiry line");
+        }
+        if (expiry <= steps.back().time) {
+            fail_line(expiry_line, "the expiry is not after the last entry");
+        }
+        if (hash_line != 0) {
+            const sha1_digest digest = sha1(hashed.data(), hashed.size());
+            for (unsigned i = 0; i < 5; ++i) {
+                if (digest.word[i] != hash[i]) {
+                    fail_line(hash_line, "the #h hash is not the SHA-1 of the numbers");
+                }
+            }
+        }
+    }
+};
+
+}  // namespace scale
+}  // namespace datetime_detail
+
+#endif  // DATETIME_DETAIL_SCALES_TABLE_HPP
