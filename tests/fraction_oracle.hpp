@@ -35,12 +35,17 @@ struct Exact {
     unsigned scale;
 };
 
+// The double is read from its fields, not with frexp, which -ffast-math's
+// flushing of subnormals to zero would change: v = m * 2^e.
 inline Exact exact_of(double v) {
-    int e = 0;
-    const double f = std::frexp(v, &e);  // v = f * 2^e, so v = m * 2^(e - 53)
-    const cpp_int m = static_cast<std::int64_t>(std::ldexp(f, 53));
-    const int k = std::max(1, 53 - e);
-    const cpp_int numerator = ((m << (k + e - 53)) + (cpp_int(1) << (k - 1))) * 86400;
+    const std::uint64_t bits = bits_of(v);
+    const int biased = static_cast<int>(bits >> 52 & 0x7ff);
+    const std::int64_t significand =
+        static_cast<std::int64_t>((bits & 0xfffffffffffffu) | (biased != 0 ? 1ull << 52 : 0u));
+    const cpp_int m = (bits >> 63) != 0 ? cpp_int(-significand) : cpp_int(significand);
+    const int e = (biased != 0 ? biased : 1) - 1075;
+    const int k = std::max(1, -e);
+    const cpp_int numerator = ((m << (k + e)) + (cpp_int(1) << (k - 1))) * 86400;
     return Exact{numerator, static_cast<unsigned>(k)};
 }
 

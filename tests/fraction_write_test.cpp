@@ -133,7 +133,7 @@ TEST(FractionOut, ABufferTooSmallGetsNothing) {
 }
 
 TEST(FractionOut, ShortestReadsBackAndNothingShorterDoes) {
-    for (const double v : values(200000, 4)) {
+    for (const double v : values(30000, 4)) {  // two million in the exhaustive sweeps
         ASSERT_EQ(shortest_fault(v), "");
     }
 }
