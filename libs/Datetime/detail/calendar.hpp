@@ -60,6 +60,15 @@ inline std::int64_t days_from_civil(int year, int month, int day) {
     return static_cast<std::int64_t>(day) + static_cast<std::int64_t>(d) - 32045;
 }
 
+// The same for a year of magnitude below 2^53 and a month from 1 to 12:
+// the 32-bit path where the year is an int, as it is for every date within
+// 2^31 years.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order
+inline std::int64_t days_from_any_year(std::int64_t year, int month, int day) {
+    const bool is_int = year >= -2147483647 - 1 && year <= 2147483647;
+    return is_int ? days_from_civil(static_cast<int>(year), month, day) : days_from_civil_general(year, month, day);
+}
+
 struct civil {
     std::int64_t year;
     int month;  // 1..12
@@ -129,9 +138,9 @@ inline int days_in_month(std::int64_t year, int month) {
 inline int weekday_of(std::int64_t n) { return static_cast<int>(n - 7 * floor_div(n, 7)) + 1; }
 
 // Day of the year, from 1, of day number n, for |n| <= 2^52 + 3: its year
-// is below 2^44 in magnitude, well inside days_from_civil_general's range.
+// is below 2^44 in magnitude.
 inline int day_of_year_of(std::int64_t n) {
-    return static_cast<int>(n - days_from_civil_general(civil_from_days(n).year, 1, 1)) + 1;
+    return static_cast<int>(n - days_from_any_year(civil_from_days(n).year, 1, 1)) + 1;
 }
 
 struct iso_week_date {
@@ -173,12 +182,7 @@ inline bool add_months(std::int64_t n, std::int64_t months, std::int64_t& moved)
     }
     const int month = static_cast<int>(total - 12 * year) + 1;  // [1, 12]
     const int last = days_in_month(year, month);
-    const int clamped = date.day < last ? date.day : last;
-    // The 32-bit path where the year is an int, as it is for every date
-    // within 2^31 years; |day| < 2^53 either way.
-    const bool is_int = year >= -2147483647 - 1 && year <= 2147483647;
-    const std::int64_t day = is_int ? days_from_civil(static_cast<int>(year), month, clamped)
-                                    : days_from_civil_general(year, month, clamped);
+    const std::int64_t day = days_from_any_year(year, month, date.day < last ? date.day : last);  // |day| < 2^53
     if (day >= std::int64_t(1) << 52 || day <= -(std::int64_t(1) << 52)) {
         return false;
     }
