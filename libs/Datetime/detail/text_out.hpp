@@ -455,12 +455,12 @@ inline char* to_chars(char* first, const char* last, double jd, char separator, 
     if (bits == 1ull << 63) {
         bits = 0;  // -0.0 reads back as 0.0
     }
+    if (fraction_digits == 0) {
+        return to_chars(first, last, jd, separator, zone_z);  // the printed second, as operator<< rounds it
+    }
     const fine_time t = split_fine(jd);
     if (!t.valid) {
         return nullptr;
-    }
-    if (fraction_digits == 0) {
-        return to_chars(first, last, jd, separator, zone_z);  // the printed second, as operator<< rounds it
     }
     if (fraction_digits > 0) {
         const unsigned count = static_cast<unsigned>(fraction_digits);
