@@ -421,7 +421,6 @@ inline std::uint32_t digit_group(const fraction_digits& kept, int first, int las
 // 1) * 10^length + (10^length - F).
 inline void quotient_terms(std::int64_t whole, const parsed& f, const fraction_digits& kept, quotient_wide& x,
                            quotient_wide& y) {
-    static const std::uint32_t powers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     const int length = f.fraction_length;
     const bool negative = whole < 0;
     const std::uint64_t magnitude =
@@ -429,15 +428,15 @@ inline void quotient_terms(std::int64_t whole, const parsed& f, const fraction_d
     x = quotient_wide(negative && length > 0 ? magnitude - 1u : magnitude);
     y = quotient_wide(86400);
     if (length <= 9) {  // the digits were not kept
-        const std::uint32_t power = powers[length];
+        const std::uint32_t power = powers_of_ten[length];
         x.multiply(power, negative && length > 0 ? power - f.fraction : f.fraction);
         y.multiply(power, 0);
         return;
     }
     for (int i = 0; i < length; i += 9) {
         const int end = length - i < 9 ? length : i + 9;
-        x.multiply(powers[end - i], digit_group(kept, i, end, length, negative));
-        y.multiply(powers[end - i], 0);
+        x.multiply(powers_of_ten[end - i], digit_group(kept, i, end, length, negative));
+        y.multiply(powers_of_ten[end - i], 0);
     }
 }
 
@@ -537,8 +536,7 @@ inline double julian_date_with_fraction(std::int64_t noon, std::uint32_t sigma, 
     if (length > 9 || noon == 0 || noon == -1) {
         return exact_quotient(noon * 86400 + sigma, f, kept);
     }
-    static const std::uint64_t powers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-    const std::uint64_t n = sigma * powers[length] + f.fraction;
+    const std::uint64_t n = static_cast<std::uint64_t>(sigma) * powers_of_ten[length] + f.fraction;
     const bool fine = noon > -2097153 && noon < 2097152;  // may have I < 2^21
     bool sticky = false;
     std::uint64_t phi = 0;

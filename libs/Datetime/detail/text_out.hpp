@@ -283,14 +283,13 @@ inline void carry_second(std::int64_t& day_number, std::int64_t& second_of_day, 
 template <class Number>
 char* write_rounded(char* first, const char* last, fine_time t, char separator, bool zone_z, unsigned count,
                     std::int64_t day_seconds) {
-    static const std::uint32_t powers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     Number r = part_of_second<Number>(t);
-    r.multiply(powers[count]);
+    r.multiply(powers_of_ten[count]);
     std::uint32_t value = r.take_above(t.bits);
     if (t.bits > 0 && r.bit(t.bits - 1)) {
         ++value;
     }
-    if (value == powers[count]) {
+    if (value == powers_of_ten[count]) {
         value = 0;
         carry_second(t.day_number, t.second_of_day, day_seconds);
     }

@@ -3,8 +3,8 @@
 // limbs on the stack, with the operations that writing a fraction digit by
 // digit and reading one to the nearest double need. `narrow` is the same
 // interface over one 64-bit word, for the values whose part of a second has
-// few enough bits, so that one algorithm serves both; and the bit length
-// of a word.
+// few enough bits, so that one algorithm serves both; the bit length of a
+// word and the powers of ten below 2^32.
 #ifndef DATETIME_DETAIL_WIDE_HPP
 #define DATETIME_DETAIL_WIDE_HPP
 
@@ -24,6 +24,10 @@ inline unsigned bit_length(std::uint64_t x) {
     return n;
 #endif
 }
+
+// 10^k for k from 0 to 9, the factors that take a fraction up to nine
+// decimal digits at a time.
+const std::uint32_t powers_of_ten[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // Below 2^(32 * Limbs): least significant limb first, with no limb in use
 // above the highest that is not zero. Every operation's result must stay
