@@ -501,6 +501,7 @@ inline double exact_quotient(std::int64_t whole, const parsed& f, const fraction
 // by 32 over d the next 32 where fine asks for them (else they are left
 // to the sticky bit). Inlined with a constant d, each division is a
 // multiplication.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a dividend, then its divisor
 inline std::uint64_t fraction_bits(std::uint64_t n, std::uint64_t d, unsigned l, bool fine, bool& sticky) {
     const std::uint64_t t = n << (25u - l);
     std::uint64_t phi = t / d << 32;

@@ -270,6 +270,7 @@ inline char* write_instant(char* first, const char* last, std::int64_t day_numbe
 // Adds a second carried by a fraction's rounding, and the day it carries
 // into, in a day of day_seconds seconds (86401 for one that ends in a leap
 // second).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the day, then the second within it
 inline void carry_second(std::int64_t& day_number, std::int64_t& second_of_day, std::int64_t day_seconds) {
     if (++second_of_day >= day_seconds) {
         second_of_day -= day_seconds;
@@ -280,9 +281,11 @@ inline void carry_second(std::int64_t& day_number, std::int64_t& second_of_day, 
 // The instant t rounded half up at `count` fraction digits, 0 to 9, the
 // carry going into the second, the day and the year: p * 10^count stays
 // below 2^(bits + 30), which Number holds.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): as the public to_chars, value then form
 template <class Number>
 char* write_rounded(char* first, const char* last, fine_time t, char separator, bool zone_z, unsigned count,
                     std::int64_t day_seconds) {
+    // NOLINTEND(bugprone-easily-swappable-parameters)
     Number r = part_of_second<Number>(t);
     r.multiply(powers_of_ten[count]);
     std::uint32_t value = r.take_above(t.bits);
@@ -324,6 +327,7 @@ char* write_rounded(char* first, const char* last, fine_time t, char separator, 
 
 // Whether the text of a whole second (day, second), without a fraction,
 // reads back as the double of `bits`: such text is the six-field value.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the day, the second, then the double they must give
 inline bool whole_second_reads_back(std::int64_t day_number, std::int64_t second_of_day, std::uint64_t bits) {
     if (second_of_day == 86400) {
         ++day_number;
@@ -341,8 +345,10 @@ inline bool whole_second_reads_back(std::int64_t day_number, std::int64_t second
 // `above` units over it (the ends too where closed), as write_shortest
 // sets out; true in `high` where that is the text above, the one rounded
 // half up where both lie within.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): the value, then its bounds below and above
 template <class Number>
 unsigned shortest_digits(Number r, unsigned units, Number below, Number above, bool closed, char* digits, bool& high) {
+    // NOLINTEND(bugprone-easily-swappable-parameters)
     const Number one = Number::power_of_two(units);
     unsigned count = 0;
     while (count < most_fraction_digits) {
@@ -397,9 +403,11 @@ inline bool round_up(char* digits, unsigned count) {
 // is 2^(bits + 3) units both lie within, so the loop ends by then, at
 // most bits + 3 digits: while it runs every number stays below
 // 2^(bits + 7), which Number holds.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): as the public to_chars, value then form
 template <class Number>
 char* write_shortest(char* first, const char* last, fine_time t, char separator, bool zone_z, std::uint64_t bits,
                      unsigned ulp_exponent) {
+    // NOLINTEND(bugprone-easily-swappable-parameters)
     Number r = part_of_second<Number>(t);
     const bool exact = r.is_zero();
     const bool up = !exact && r.bit(t.bits - 1);
@@ -475,9 +483,10 @@ inline char* to_chars(char* first, const char* last, double jd, char separator, 
 // The text of an exact instant with `fraction_digits`, 0 to 9, in a day of
 // day_seconds seconds: 86401 for one that ends in a leap second, whose
 // second 86400 prints as 23:59:60.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as to_chars
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): as to_chars
 inline char* write_exact(char* first, const char* last, const exact_time& t, char separator, bool zone_z,
                          int fraction_digits, std::int64_t day_seconds) {
+    // NOLINTEND(bugprone-easily-swappable-parameters)
     if (!t.valid || fraction_digits < 0 || fraction_digits > 9) {
         return nullptr;
     }

@@ -50,6 +50,7 @@ public:
 
     // *this * factor + addend: each limb times factor plus the carry is
     // below 2^64.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the factor, then what is added
     void multiply(std::uint32_t factor, std::uint32_t addend = 0) {
         std::uint64_t carry = addend;
         for (unsigned i = 0; i < size_; ++i) {
@@ -139,6 +140,7 @@ public:
     }
 
     // a - b, for a >= b.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a - b, in the order of the operators
     friend wide difference(const wide& a, const wide& b) {
         wide d(a);
         d.subtract(b);
