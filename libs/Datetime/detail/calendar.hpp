@@ -137,10 +137,12 @@ inline int days_in_month(std::int64_t year, int month) {
 // Monday.
 inline int weekday_of(std::int64_t n) { return static_cast<int>(n - 7 * floor_div(n, 7)) + 1; }
 
-// Day of the year, from 1, of day number n, for |n| <= 2^52 + 3: its year
-// is below 2^44 in magnitude.
+// Day of the year, from 1, of day number n, for |n| <= 2^52 + 3: the days
+// before its month, one more from March in a leap year, and its day.
 inline int day_of_year_of(std::int64_t n) {
-    return static_cast<int>(n - days_from_any_year(civil_from_days(n).year, 1, 1)) + 1;
+    static const short before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const civil date = civil_from_days(n);
+    return before[date.month - 1] + date.day + (date.month > 2 && is_leap_year(date.year) ? 1 : 0);
 }
 
 struct iso_week_date {
