@@ -158,7 +158,7 @@ void check_fractions(double julian_days, unsigned choice) {
     char* const end = to_chars(buffer, buffer + sizeof buffer, held, form, digits);
     const std::string text = to_string(held, form, digits);
     require(end == nullptr ? text.empty() : text == std::string(buffer, end));
-    require((end == nullptr) == (text == "" && !(std::fabs(julian_days) < 4503599627370496.0)));
+    require((end == nullptr) == (text.empty() && !(std::fabs(julian_days) < 4503599627370496.0)));
     if (end == nullptr) {
         return;
     }
