@@ -106,14 +106,14 @@ void bulk_row(const std::string& library, Write write) {
 // The inputs with milliseconds, as logs hold them: each value moved on by
 // 0 to 999 ms.
 const std::vector<Datetime>& with_milliseconds() {
-    static const std::vector<Datetime> values = [] {
+    static const std::vector<Datetime> moved = [] {
         std::vector<Datetime> v;
         for (std::size_t i = 0; i < count; ++i) {
             v.push_back(inputs().values[i] + std::chrono::milliseconds(static_cast<long long>(i * 7919 % 1000)));
         }
         return v;
     }();
-    return values;
+    return moved;
 }
 
 // The inputs as they are.

@@ -156,19 +156,19 @@ void check_fractions(double julian_days, unsigned choice) {
     const int digits = static_cast<int>(choice / 3 % 11) - 1;  // shortest, 0 to 9
     char buffer[1200];
     char* const end = to_chars(buffer, buffer + sizeof buffer, held, form, digits);
-    const std::string text = to_string(held, form, digits);
-    require(end == nullptr ? text.empty() : text == std::string(buffer, end));
-    require((end == nullptr) == (text.empty() && !(std::fabs(julian_days) < 4503599627370496.0)));
+    const std::string written = to_string(held, form, digits);
+    require(end == nullptr ? written.empty() : written == std::string(buffer, end));
+    require((end == nullptr) == (written.empty() && !(std::fabs(julian_days) < 4503599627370496.0)));
     if (end == nullptr) {
         return;
     }
-    const unsigned count = fraction_digits_of(text, form);
+    const unsigned count = fraction_digits_of(written, form);
     require(digits < 0 || count == static_cast<unsigned>(digits));
     const long long year = held.fields().year;
     if (year < -2147483647 - 1 || year > 2147483647) {
         return;  // the reader takes the years of an int
     }
-    const double back = read_back(text);
+    const double back = read_back(written);
     if (digits >= 0) {
         // Half a last digit, in days, and the ulps of the two doubles.
         const double half = 0.5 * std::pow(10.0, -digits) / 86400;
