@@ -81,12 +81,12 @@
 #ifndef DATETIME_DATETIME_HPP
 #define DATETIME_DATETIME_HPP
 
-#include <Datetime/detail/calendar.hpp>
-#include <Datetime/detail/chrono.hpp>
-#include <Datetime/detail/common.hpp>
-#include <Datetime/detail/split.hpp>
-#include <Datetime/detail/text_in.hpp>
-#include <Datetime/detail/text_out.hpp>
+#include "detail/calendar.hpp"
+#include "detail/chrono.hpp"
+#include "detail/common.hpp"
+#include "detail/split.hpp"
+#include "detail/text_in.hpp"
+#include "detail/text_out.hpp"
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

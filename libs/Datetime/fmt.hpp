@@ -25,8 +25,8 @@
 
 #include <fmt/format.h>
 
-#include <Datetime/Datetime.hpp>
-#include <Datetime/detail/format_options.hpp>
+#include "Datetime.hpp"
+#include "detail/format_options.hpp"
 
 // The options are checked here; fill, alignment and width then go to a
 // string formatter of fmt's own, which writes the padded text. It is a

@@ -24,8 +24,8 @@
 #ifndef DATETIME_FORMAT_HPP
 #define DATETIME_FORMAT_HPP
 
-#include <Datetime/Datetime.hpp>
-#include <Datetime/detail/format_options.hpp>
+#include "Datetime.hpp"
+#include "detail/format_options.hpp"
 // One error, where std::formatter is missing, rather than the compiler's
 // many. libc++ 16 defines no __cpp_lib_format, even with
 // -fexperimental-library, so the header itself and libc++'s own switch are

@@ -46,14 +46,14 @@
 #ifndef DATETIME_SCALES_HPP
 #define DATETIME_SCALES_HPP
 
-#include <Datetime/Datetime.hpp>
-#include <Datetime/detail/common.hpp>
-#include <Datetime/detail/scales_exact.hpp>
-#include <Datetime/detail/scales_series.hpp>
-#include <Datetime/detail/scales_table.hpp>
-#include <Datetime/detail/scales_utc.hpp>
-#include <Datetime/detail/split.hpp>
-#include <Datetime/detail/text_out.hpp>
+#include "Datetime.hpp"
+#include "detail/common.hpp"
+#include "detail/scales_exact.hpp"
+#include "detail/scales_series.hpp"
+#include "detail/scales_table.hpp"
+#include "detail/scales_utc.hpp"
+#include "detail/split.hpp"
+#include "detail/text_out.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

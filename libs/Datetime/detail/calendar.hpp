@@ -6,7 +6,7 @@
 #ifndef DATETIME_DETAIL_CALENDAR_HPP
 #define DATETIME_DETAIL_CALENDAR_HPP
 
-#include <Datetime/detail/common.hpp>
+#include "common.hpp"
 #include <cstdint>
 
 namespace datetime_detail {

@@ -4,8 +4,8 @@
 #ifndef DATETIME_DETAIL_CHRONO_HPP
 #define DATETIME_DETAIL_CHRONO_HPP
 
-#include <Datetime/detail/common.hpp>
-#include <Datetime/detail/split.hpp>
+#include "common.hpp"
+#include "split.hpp"
 #include <cstdint>
 #include <cstring>
 #include <ratio>

@@ -4,7 +4,7 @@
 #ifndef DATETIME_DETAIL_FORMAT_OPTIONS_HPP
 #define DATETIME_DETAIL_FORMAT_OPTIONS_HPP
 
-#include <Datetime/detail/common.hpp>
+#include "common.hpp"
 #include <cstddef>
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #ifndef DATETIME_DETAIL_SCALES_EXACT_HPP
 #define DATETIME_DETAIL_SCALES_EXACT_HPP
 
-#include <Datetime/detail/split.hpp>
-#include <Datetime/detail/wide.hpp>
+#include "split.hpp"
+#include "wide.hpp"
 #include <cstdint>
 #include <cstring>
 

@@ -6,9 +6,9 @@
 #ifndef DATETIME_DETAIL_SCALES_TABLE_HPP
 #define DATETIME_DETAIL_SCALES_TABLE_HPP
 
-#include <Datetime/detail/common.hpp>
-#include <Datetime/detail/scales_sha1.hpp>
-#include <Datetime/detail/text_in.hpp>
+#include "common.hpp"
+#include "scales_sha1.hpp"
+#include "text_in.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <limits>

@@ -11,10 +11,10 @@
 #ifndef DATETIME_DETAIL_SCALES_UTC_HPP
 #define DATETIME_DETAIL_SCALES_UTC_HPP
 
-#include <Datetime/detail/common.hpp>
-#include <Datetime/detail/scales_exact.hpp>
-#include <Datetime/detail/scales_table.hpp>
-#include <Datetime/detail/split.hpp>
+#include "common.hpp"
+#include "scales_exact.hpp"
+#include "scales_table.hpp"
+#include "split.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

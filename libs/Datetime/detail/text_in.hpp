@@ -6,9 +6,9 @@
 #ifndef DATETIME_DETAIL_TEXT_IN_HPP
 #define DATETIME_DETAIL_TEXT_IN_HPP
 
-#include <Datetime/detail/calendar.hpp>
-#include <Datetime/detail/common.hpp>
-#include <Datetime/detail/wide.hpp>
+#include "calendar.hpp"
+#include "common.hpp"
+#include "wide.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -4,10 +4,10 @@
 #ifndef DATETIME_DETAIL_TEXT_OUT_HPP
 #define DATETIME_DETAIL_TEXT_OUT_HPP
 
-#include <Datetime/detail/calendar.hpp>
-#include <Datetime/detail/common.hpp>
-#include <Datetime/detail/split.hpp>
-#include <Datetime/detail/wide.hpp>
+#include "calendar.hpp"
+#include "common.hpp"
+#include "split.hpp"
+#include "wide.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
