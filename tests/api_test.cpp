@@ -16,7 +16,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "oracle.hpp"
@@ -60,6 +63,187 @@ static_assert(!addable<double> && !addable<float>);
 static_assert(!summable<double> && summable<int>);
 static_assert(!comparable<double> && comparable<Datetime>);
 static_assert(requires(Datetime d) { minutes(90) + d; });
+
+// bool and the character types are integers to the language, not day
+// counts: Datetime(true), d += true and Datetime c = 'A' do not compile.
+template <class T>
+concept a_day_count = std::is_constructible_v<Datetime, T> || std::is_convertible_v<T, Datetime> || addable<T> ||
+    summable<T> || comparable<T> || requires(Datetime d, T t) {
+    d -= t;
+};
+static_assert(!a_day_count<bool> && !a_day_count<char> && !a_day_count<signed char> && !a_day_count<unsigned char>);
+static_assert(!a_day_count<wchar_t> && !a_day_count<char8_t> && !a_day_count<char16_t> && !a_day_count<char32_t>);
+static_assert(!a_day_count<const bool&> && !a_day_count<volatile char>);
+static_assert(a_day_count<short> && a_day_count<unsigned short> && a_day_count<long long> &&
+              a_day_count<unsigned long long>);
+
+// A literal reads only when asked: d += "2000-01-01" would add 2451545 days
+// and d == "yesterday" would throw. std::string still converts, and a
+// std::string_view reads explicitly.
+static_assert(std::is_constructible_v<Datetime, const char (&)[11]>);
+static_assert(!std::is_convertible_v<const char (&)[11], Datetime>);
+static_assert(!addable<const char (&)[11]> && !summable<const char (&)[11]> && !comparable<const char (&)[10]>);
+static_assert(std::is_constructible_v<Datetime, std::string_view> &&
+              !std::is_convertible_v<std::string_view, Datetime>);
+static_assert(std::is_constructible_v<Datetime, const char*> && std::is_constructible_v<Datetime, std::string&>);
+static_assert(comparable<std::string>);
+
+// Nothing of the library's machinery joins a user's overload set through a
+// Datetime argument: a user's take(d, 'x') is the user's, and a function of
+// the machinery's namespace is not found by argument-dependent lookup.
+}  // namespace
+namespace datetime_detail {
+struct found_by_lookup {};
+found_by_lookup probe_of_lookup(const Datetime&);
+}  // namespace datetime_detail
+namespace users_code {
+struct taken {};
+// Names the machinery has: the reader's take, the printer's write and split.
+taken take(const Datetime&, char);
+taken write(const Datetime&, int);
+taken split(const Datetime&);
+template <class T>
+concept calls_its_own = requires(T& d, const T& c) {
+    { take(d, 'x') } -> std::same_as<taken>;
+    { take(c, 'x') } -> std::same_as<taken>;
+    { write(d, 0) } -> std::same_as<taken>;
+    { split(d) } -> std::same_as<taken>;
+};
+template <class T>
+concept finds_the_machinery = requires(const T& d) {
+    probe_of_lookup(d);
+};
+static_assert(calls_its_own<Datetime> && !finds_the_machinery<Datetime>);
+}  // namespace users_code
+namespace {
+
+// What cannot throw says so.
+static_assert(requires(Datetime d, const Datetime c, const minutes m, const std::chrono::system_clock::time_point t,
+                       char* p, const char* q) {
+    { Datetime() }
+    noexcept;
+    { Datetime(1) }
+    noexcept;
+    { Datetime(1LL) }
+    noexcept;
+    { Datetime(2024, 10, 10) }
+    noexcept;
+    { Datetime(2024, 10, 10, 12, 57, 34) }
+    noexcept;
+    { Datetime::from_julian_date(0.0) }
+    noexcept;
+    { Datetime::from_modified_julian_date(0.0) }
+    noexcept;
+    { Datetime::from_time_point(t) }
+    noexcept;
+    { Datetime::now() }
+    noexcept;
+    { c.julian_date() }
+    noexcept;
+    { c.modified_julian_date() }
+    noexcept;
+    { elapsed(c, c) }
+    noexcept;
+    { c == c }
+    noexcept;
+    { c != c }
+    noexcept;
+    { c < c }
+    noexcept;
+    { c <= c }
+    noexcept;
+    { c > c }
+    noexcept;
+    { c >= c }
+    noexcept;
+    { d += c }
+    noexcept;
+    { d -= c }
+    noexcept;
+    { c + c }
+    noexcept;
+    { c - c }
+    noexcept;
+    { d += m }
+    noexcept;
+    { d -= m }
+    noexcept;
+    { c + m }
+    noexcept;
+    { c - m }
+    noexcept;
+    { m + c }
+    noexcept;
+    { from_chars(q, q, d) }
+    noexcept;
+    { to_chars(p, p, c) }
+    noexcept;
+    { to_chars(p, p, c, '-') }
+    noexcept;
+    { to_chars(p, p, c, Datetime::form::iso, 3) }
+    noexcept;
+    { Datetime::is_leap_year(2024) }
+    noexcept;
+    { std::hash<Datetime>()(c) }
+    noexcept;
+});
+// What may throw does not say it cannot.
+static_assert(
+    !requires(const std::string s) {
+        { Datetime(s) }
+        noexcept;
+    } &&
+    !requires {
+        { Datetime("") }
+        noexcept;
+    } &&
+    !requires(const std::string_view v) {
+        { Datetime(v) }
+        noexcept;
+    });
+static_assert(
+    !requires(const Datetime c) {
+        { c.fields() }
+        noexcept;
+    } &&
+    !requires(const Datetime c) {
+        { to_string(c) }
+        noexcept;
+    } &&
+    !requires(const Datetime c) {
+        { c.to_time_point<seconds>() }
+        noexcept;
+    });
+
+// A std::string_view reads its whole length and no further, as a std::string
+// of it would, NUL or no NUL after it.
+TEST(Read, StringViewsReadLikeStrings) {
+    const char text[] = "2024-10-10T14:57:34+02:00 and more";
+    for (const std::size_t n : {std::size_t{10}, std::size_t{19}, std::size_t{25}}) {
+        const std::string_view view(text, n);
+        EXPECT_EQ(bits_of(stored(Datetime(view))), bits_of(stored(Datetime(std::string(view))))) << view;
+    }
+    EXPECT_EQ(Datetime(std::string_view(text, 25)), Datetime(2024, 10, 10, 12, 57, 34));
+    const std::string padded = std::string(text, 19) + '\0';
+    for (const std::string_view bad : {std::string_view(text), std::string_view(padded), std::string_view()}) {
+        std::string viewed;
+        std::string copied;
+        try {
+            static_cast<void>(Datetime(bad));
+        } catch (const std::invalid_argument& e) {
+            viewed = e.what();
+        }
+        try {
+            static_cast<void>(Datetime(std::string(bad)));
+        } catch (const std::invalid_argument& e) {
+            copied = e.what();
+        }
+        EXPECT_FALSE(viewed.empty()) << bad;
+        EXPECT_EQ(viewed, copied);
+    }
+    const char* pointer = text + 26;  // "and more": a pointer still takes the std::string constructor
+    EXPECT_THROW(static_cast<void>(Datetime(pointer)), std::invalid_argument);
+}
 
 TEST(Numbers, JulianDateIsTheStoredNumberBothWays) {
     for (const double jd : {2451545.0, -0.0, 2460594.039976852, std::numeric_limits<double>::quiet_NaN(),
@@ -118,7 +302,9 @@ TEST(Fields, ThrowForAValueThatPrintsNothing) {
         EXPECT_THROW(holding(jd).to_time_point<seconds>(), std::out_of_range) << jd;
         char buffer[64];
         EXPECT_EQ(to_chars(buffer, buffer + sizeof buffer, holding(jd)), nullptr);
-        EXPECT_EQ(to_string(holding(jd)), "");
+        EXPECT_EQ(to_string(holding(jd)), "not-a-date");
+        EXPECT_EQ(to_string(holding(jd), '-'), "not-a-date");
+        EXPECT_EQ(to_string(holding(jd), Datetime::form::iso, Datetime::shortest), "not-a-date");
     }
 }
 

@@ -270,6 +270,28 @@ TEST(Clock, ToTimePointNamedValues) {
     EXPECT_EQ(count_of<half_seconds>(Datetime::from_julian_date(2440587.5 - 1.0 / 512)), -337);
 }
 
+// A count of days or weeks of 64 bits reaches far beyond 2^52 days, but a
+// value of 2^52 days or more has no calendar date, so no printed second to
+// count: the count is there up to the last value below 2^52 days and
+// std::out_of_range from 2^52 on, on both sides, wide as the rep is.
+TEST(Clock, ToTimePointEndsWhereTheCalendarEnds) {
+    using wide_days = ticks<std::int64_t, std::ratio<86400>>;
+    using wide_weeks = ticks<std::int64_t, std::ratio<604800>>;
+    const double edge = std::ldexp(1.0, 52);
+    const std::int64_t day_of_1970 = 2440588;
+    // 2^52 - 0.5 is the midnight that begins day 2^52; -2^52 + 0.5 begins day -2^52 + 1.
+    EXPECT_EQ(count_of<wide_days>(Datetime::from_julian_date(std::nextafter(edge, 0.0))), (1ll << 52) - day_of_1970);
+    EXPECT_EQ(count_of<wide_days>(Datetime::from_julian_date(std::nextafter(-edge, 0.0))),
+              -(1ll << 52) + 1 - day_of_1970);
+    EXPECT_EQ(count_of<wide_weeks>(Datetime::from_julian_date(std::nextafter(edge, 0.0))),
+              std::chrono::floor<wide_weeks>(wide_days((1ll << 52) - day_of_1970)).count());
+    for (const double jd : {edge, -edge, std::nextafter(edge, HUGE_VAL), 1e300, HUGE_VAL}) {
+        EXPECT_THROW(count_of<wide_days>(Datetime::from_julian_date(jd)), std::out_of_range) << jd;
+        EXPECT_THROW(count_of<wide_weeks>(Datetime::from_julian_date(jd)), std::out_of_range) << jd;
+        EXPECT_EQ(text(Datetime::from_julian_date(jd)), "not-a-date");
+    }
+}
+
 // Below 2^-18 days the second's rest goes below 2^-63: noon of day 0 and a
 // fraction that still counts, down to subnormals. Exact half ticks of
 // 2^-20 s are (2j + 1) / 2^28 days.

@@ -48,7 +48,7 @@ TEST(Edges, DayCountsOfEveryIntegerTypeAreTheExactDayNumber) {
         {Datetime(5000000000LL), 5000000000.0},
         {Datetime(-5000000000LL), -5000000000.0},
         {Datetime(static_cast<short>(-7)), -7.0},
-        {Datetime(static_cast<signed char>(-128)), -128.0},
+        {Datetime(static_cast<std::int16_t>(-32768)), -32768.0},
         {Datetime(4294967295u), 4294967295.0},
         {Datetime(std::numeric_limits<long long>::min()), -9223372036854775808.0},
         {Datetime(std::numeric_limits<unsigned long long>::max()), 18446744073709551616.0},  // the nearest double

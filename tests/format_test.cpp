@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,11 @@ TEST(Format, FillAlignmentAndWidthApplyToTheWholeText) {
     EXPECT_EQ(FORMAT("{:*^25iso}", d), "***2024-10-10T12:57:34***");
     EXPECT_EQ(FORMAT("{:-^24}", d), "--2024:10:10T12:57:34---");
     EXPECT_EQ(FORMAT("{:5}", d), "2024:10:10T12:57:34");
-    EXPECT_EQ(FORMAT("[{}] [{:4}]", nothing, nothing), "[] [    ]");
+    // A value without a date writes what operator<< writes, padded as any text.
+    EXPECT_EQ(FORMAT("[{}] [{:4}] [{:iso}]", nothing, nothing, nothing), "[not-a-date] [not-a-date] [not-a-date]");
+    EXPECT_EQ(FORMAT("[{:>12}] [{:*^14iso}] [{:-<11}]", nothing, nothing, nothing),
+              "[  not-a-date] [**not-a-date**] [not-a-date-]");
+    EXPECT_EQ(FORMAT("t={}", Datetime::from_julian_date(std::numeric_limits<double>::quiet_NaN())), "t=not-a-date");
     EXPECT_EQ(FORMAT("{:iso} and {}", Datetime(-1, 1, 1), Datetime(-1, 1, 1)),
               "-0001-01-01T12:00:00 and 00-1:01:01T12:00:00");
 }
@@ -57,7 +62,7 @@ TEST(Format, WidthFromAnArgument) {
     EXPECT_EQ(FORMAT("[{:>{}}] {}", d, 22, 7), "[   2024:10:10T12:57:34] 7");
     EXPECT_EQ(FORMAT("[{:{}iso}] [{:^{}}]", d, 21, d, 23), "[2024-10-10T12:57:34  ] [  2024:10:10T12:57:34  ]");
     EXPECT_EQ(FORMAT("[{1:*>{0}iso}] [{1:{2}}]", 21, d, 20), "[**2024-10-10T12:57:34] [2024:10:10T12:57:34 ]");
-    EXPECT_EQ(FORMAT("[{:>{}}]", Datetime::from_julian_date(1e300), 3), "[   ]");
+    EXPECT_EQ(FORMAT("[{:>{}}]", Datetime::from_julian_date(1e300), 13), "[   not-a-date]");
 #if !DATETIME_TEST_STD_FORMAT
     EXPECT_EQ(FORMAT("[{:>{w}}]", d, fmt::arg("w", 21)), "[  2024:10:10T12:57:34]");
 #endif
@@ -173,7 +178,9 @@ TEST(Format, PrecisionAndFormsAreToStrings) {
     EXPECT_EQ(FORMAT("{:.0}", d), FORMAT("{}", d));
     EXPECT_EQ(FORMAT("[{:*>28.3rfc3339}]", d), "[****2025-01-01T00:00:00.000Z]");
     EXPECT_EQ(FORMAT("[{:^{}.1iso}]", d, 25), "[  2025-01-01T00:00:00.0  ]");
-    EXPECT_EQ(FORMAT("[{:.9rfc3339}]", Datetime::from_julian_date(1e300)), "[]");
+    EXPECT_EQ(
+        FORMAT("[{:.9rfc3339}] [{:>11.3}]", Datetime::from_julian_date(1e300), Datetime::from_julian_date(-1e300)),
+        "[not-a-date] [ not-a-date]");
     for (int n = -1000000; n <= 6000000; n += 7919) {
         const Datetime value = Datetime::from_julian_date(n + (n % 1000) / 1000.0);
         for (int digits = 0; digits <= 9; ++digits) {

@@ -104,7 +104,7 @@ TEST(FractionOut, CountsOutsideZeroToNineAndValuesWithoutADateWriteNothing) {
     for (const double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 4503599627370496.0}) {
         for (const int digits : {Datetime::shortest, 0, 3, 9}) {
             EXPECT_EQ(to_chars(buffer, buffer + sizeof buffer, holding(v), Datetime::form::rfc3339, digits), nullptr);
-            EXPECT_EQ(to_string(holding(v), Datetime::form::rfc3339, digits), "");
+            EXPECT_EQ(to_string(holding(v), Datetime::form::rfc3339, digits), "not-a-date");
         }
     }
     EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'));

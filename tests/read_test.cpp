@@ -469,14 +469,14 @@ TEST(Read, AThrowingStreamBufferSetsBadbit) {
 
 // A char array reads up to its first NUL, as the string would.
 TEST(Read, CharArraysReadLikeStrings) {
-    const Datetime literal = "2024-10-10T12:57:34";
+    const Datetime literal("2024-10-10T12:57:34");
     EXPECT_EQ(bits_of(stored(literal)), bits_of(stored(Datetime(2024, 10, 10, 12, 57, 34))));
     char buffer[64] = "2024-10-10T14:57:34+02:00";
     EXPECT_EQ(bits_of(stored(Datetime(buffer))), bits_of(stored(literal)));
     const char no_nul[10] = {'2', '0', '2', '4', '-', '1', '0', '-', '1', '0'};
     EXPECT_EQ(bits_of(stored(Datetime(no_nul))), bits_of(stored(Datetime(2024, 10, 10))));
     try {
-        const Datetime bad = "2024-10-10T25:00:00";
+        const Datetime bad("2024-10-10T25:00:00");
         ADD_FAILURE() << "accepted as " << text(bad);
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "Datetime: \"2024-10-10T25:00:00\": hours must be 00 to 23");

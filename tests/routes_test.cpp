@@ -38,6 +38,15 @@ const Instant minus_one{-1, 12, 31, 23, 59, 59};
 const Instant minus_123{-123, 1, 1, 0, 0, 1};
 const Instant big{9999999, 7, 4, 18, 45, 9};
 const Instant int_min{INT_MIN, 1, 1, 12, 0, 0};
+// The years either side of int: the last day of INT_MAX and the days that carry past int's ends.
+const Instant int_max{INT_MAX, 12, 31, 12, 0, 0};
+const Instant past_int_max{INT_MAX, 12, 32, 12, 0, 0};
+const Instant before_int_min{INT_MIN, 1, 0, 12, 0, 0};
+// More shapes: hexadecimal 18:30:15 is 12:1e:0f, and year 2024 read left-adjusted as 2024:10:50 would be another day.
+const Instant y2000_evening{2000, 1, 1, 18, 30, 15};
+const Instant y2000_noon{2000, 1, 1, 12, 0, 0};
+const Instant jan_5{2024, 1, 5, 3, 4, 5};
+const Instant minus_one_noon{-1, 1, 1, 12, 0, 0};
 
 Datetime value_of(const Instant& i) { return Datetime(i.year, i.month, i.day, i.hours, i.minutes, i.seconds); }
 
@@ -80,12 +89,13 @@ struct Outcome {
     std::streamsize width;
     char fill;
     std::string thrown;
+    bool flags_changed = false;
     bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
     return os << '"' << o.text << "\" state " << o.state << " width " << o.width << " fill '" << o.fill << "' thrown '"
-              << o.thrown << "'";
+              << o.thrown << "'" << (o.flags_changed ? " flags changed" : "");
 }
 
 Outcome observe(const Scenario& scenario, const Datetime& value) {
@@ -94,6 +104,7 @@ Outcome observe(const Scenario& scenario, const Datetime& value) {
     std::ostream os(scenario.room ? static_cast<std::streambuf*>(&limited) : &plain);
     scenario.apply(os);
     Outcome o{};
+    const std::ios_base::fmtflags flags = os.flags();
     try {
         os << value;
     } catch (const std::ios_base::failure&) {
@@ -105,6 +116,7 @@ Outcome observe(const Scenario& scenario, const Datetime& value) {
     o.state = os.rdstate();
     o.width = os.width();
     o.fill = os.fill();
+    o.flags_changed = os.flags() != flags;
     return o;
 }
 
@@ -142,6 +154,7 @@ std::map<std::string, std::function<void(std::ostream&)>> named_setups() {
         {"internal hex showbase",
          flags(std::ios_base::internal | std::ios_base::hex | std::ios_base::showbase, adjust | base)},
         {"left hex showbase", flags(std::ios_base::left | std::ios_base::hex | std::ios_base::showbase, adjust | base)},
+        {"left hex", flags(std::ios_base::left | std::ios_base::hex, adjust | base)},
         {"left showpos", flags(std::ios_base::left | std::ios_base::showpos, adjust)},
         {"unitbuf", flags(std::ios_base::unitbuf, F())},
         {"classic locale imbued", [](std::ostream& os) { os.imbue(std::locale::classic()); }},
@@ -253,10 +266,27 @@ const TextRow texts[] = {
     {"left showpos", small, "00+1:+2:+3T+4:+5:+6"},
     {"left", small, "0001:02:03T04:05:06"},
     {"left hex showbase", small, "00x1:0x2:0x3T0x4:0x5:0x6"},
+    {"hex", y2000_evening, "07d0:01:01T12:1e:0f"},
+    {"oct", y2000_noon, "3720:01:01T14:00:00"},
+    {"hex showbase uppercase", y2000_evening, "0X7D0:0X1:0X1T0X12:0X1E:0XF"},
+    {"left", jan_5, "2024:01:05T03:04:05"},
+    {"left hex", small, "0001:02:03T04:05:06"},
+    {"left", minus_one_noon, "00-1:01:01T12:00:00"},
+    {"internal", minus_one_noon, "-001:01:01T12:00:00"},
+    {"showpos", y2000_noon, "+2000:+1:+1T+12:+0:+0"},
+    {"hex", minus_one_noon, "ffffffff:01:01T0c:00:00"},
+    {"hex", before_int_min, "ffffffff7fffffff:0c:1fT0c:00:00"},  // a long long, beyond int
+    {"default", before_int_min, "-2147483649:12:31T12:00:00"},
+    {"showpos", int_max, "+2147483647:+12:+31T+12:+0:+0"},
+    {"showpos", past_int_max, "+2147483648:+1:+1T+12:+0:+0"},
+    {"default", past_int_max, "2147483648:01:01T12:00:00"},
 };
 
+// Each row also under a grouping locale, which changes no text; no row's
+// flags are changed by the write.
 TEST(Routes, EachStreamSettingGivesItsText) {
     const auto all = named_setups();
+    const auto grouped = all.find("grouping locale");
     for (const TextRow& row : texts) {
         const auto setup = all.find(row.setup);
         if (setup == all.end()) {
@@ -264,6 +294,13 @@ TEST(Routes, EachStreamSettingGivesItsText) {
         }
         const Outcome expected{row.text, std::ios_base::goodbit, 0, '0', ""};
         EXPECT_EQ(observe({setup->second}, value_of(row.value)), expected) << row.setup;
+        if (grouped != all.end()) {
+            const auto grouping_too = [&](std::ostream& os) {
+                grouped->second(os);
+                setup->second(os);
+            };
+            EXPECT_EQ(observe({grouping_too}, value_of(row.value)), expected) << row.setup << ", grouping";
+        }
     }
 }
 

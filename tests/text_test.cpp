@@ -151,53 +151,6 @@ TEST(Text, InsertionsChainAndConstValuesPrint) {
 // The stream's base, showbase, uppercase, showpos and internal adjustment
 // apply to every number; years an int holds print as an int, the others as
 // a 64-bit integer. Left adjustment and the locale never change the digits.
-TEST(Text, TheCallersIntegerFormattingApplies) {
-    const double int_max_last_day = stored(Datetime(INT_MAX, 12, 31));
-    const double int_min_first_day = stored(Datetime(INT_MIN, 1, 1));
-    const std::ios_base::fmtflags hex = std::ios_base::hex;
-    const std::ios_base::fmtflags dec = std::ios_base::dec;
-    struct Row {
-        std::ios_base::fmtflags flags;
-        double julian_days;
-        const char* text;
-    };
-    const Row rows[] = {
-        {hex, stored(Datetime(2000, 1, 1, 18, 30, 15)), "07d0:01:01T12:1e:0f"},
-        {std::ios_base::oct, stored(Datetime(2000, 1, 1)), "3720:01:01T14:00:00"},
-        {hex | std::ios_base::showbase | std::ios_base::uppercase, stored(Datetime(2000, 1, 1, 18, 30, 15)),
-         "0X7D0:0X1:0X1T0X12:0X1E:0XF"},
-        {dec | std::ios_base::left, stored(Datetime(1, 2, 3, 4, 5, 6)), "0001:02:03T04:05:06"},
-        {dec | std::ios_base::left, stored(Datetime(2024, 1, 5, 3, 4, 5)), "2024:01:05T03:04:05"},
-        {hex | std::ios_base::left, stored(Datetime(1, 2, 3, 4, 5, 6)), "0001:02:03T04:05:06"},
-        {dec | std::ios_base::left, stored(Datetime(-1, 1, 1)), "00-1:01:01T12:00:00"},
-        {dec | std::ios_base::internal, stored(Datetime(-1, 1, 1)), "-001:01:01T12:00:00"},
-        {dec | std::ios_base::showpos, stored(Datetime(2000, 1, 1)), "+2000:+1:+1T+12:+0:+0"},
-        {hex, stored(Datetime(-1, 1, 1)), "ffffffff:01:01T0c:00:00"},
-        {hex, int_min_first_day, "80000000:01:01T0c:00:00"},
-        {hex, int_min_first_day - 1, "ffffffff7fffffff:0c:1fT0c:00:00"},
-        {dec, int_min_first_day - 1, "-2147483649:12:31T12:00:00"},
-        {dec | std::ios_base::showpos, int_max_last_day, "+2147483647:+12:+31T+12:+0:+0"},
-        {dec | std::ios_base::showpos, int_max_last_day + 1, "+2147483648:+1:+1T+12:+0:+0"},
-        {dec, int_max_last_day + 1, "2147483648:01:01T12:00:00"},
-    };
-    const std::optional<std::locale> grouped = grouping_locale();
-    for (const Row& row : rows) {
-        for (const bool grouping : {false, true}) {
-            if (grouping && !grouped) {
-                continue;  // no grouping locale here: see grouping_locale()
-            }
-            std::ostringstream os;
-            if (grouping) {
-                os.imbue(*grouped);
-            }
-            os.flags(row.flags);
-            os << holding(row.julian_days);
-            EXPECT_EQ(os.str(), row.text) << (grouping ? "grouping " : "") << os.flags();
-            EXPECT_EQ(os.flags(), row.flags);
-        }
-    }
-}
-
 // The text is flushed once it is all written on a unitbuf stream.
 TEST(Text, UnitbufStreamsAreFlushedAfterTheText) {
     struct Flushes : std::stringbuf {

@@ -20,6 +20,7 @@
 //   Datetime(2024, 1, 31).plus_months(1);  // 2024:02:29T12:00:00
 //   d.fields().hour;                       // 14
 //   Datetime t("2024-10-10T14:57:34+02:00");  // == Datetime(2024, 10, 10, 12, 57, 34)
+//   d + std::chrono::milliseconds(n);      // n steps of 1 ms, one rounding
 //   d.julian_date() - 2400000.5;           // the modified Julian date, 60623.60247...
 //   d.to_time_point<std::chrono::seconds>();  // 1731162454 s since 1970
 //
@@ -33,19 +34,21 @@
 //   day counts of any type convert to the same day number (the nearest
 //   double beyond 2^53); floating-point ones do not compile, since they
 //   would be truncated to whole days (use from_julian_date or a std::chrono
-//   duration).
+//   duration), nor do bool and the character types, which are no counts.
 // - Sums add the stored numbers: Datetime(30) is day number 30, so adding it
 //   moves a value 30 days on, and adding Datetime(1, 1, 1) (1721426.0) moves
 //   it 1721426 days on. Subtraction is the same on the other sign. A
-//   std::chrono duration adds its length in days. Comparison and std::hash
-//   are those of the stored numbers.
+//   std::chrono duration adds its length in days. Each sum is rounded to a
+//   double, so that steps of a duration drift where one product does not.
+//   Comparison and std::hash are those of the stored numbers.
 // - Printing gives the civil day and the second of day that the exact value
 //   of the double rounds to, a half second up; 23:59:59.5 is 00:00:00 of the
 //   next day. This holds for every value of magnitude below 2^52 days, the
 //   date being the calendar's; a year of more than four digits is written
 //   whole. A value of 2^52 days or more, an infinity or a NaN has no
 //   calendar date: it prints "not-a-date", which no reader takes, and the
-//   stream stays good. Both are decided on the double's bits in integer
+//   stream stays good; to_string and the formatters write the same text,
+//   and to_chars writes nothing. Both are decided on the double's bits in integer
 //   arithmetic, so they hold under any compiler flags, -ffast-math
 //   included. fields(), to_chars, to_string, the formatters and
 //   to_time_point round the same way, from the same split. With fraction
@@ -65,8 +68,8 @@
 //   printed second is the nearest to what it holds, so a value built from
 //   six fields prints back those fields for every year within about
 //   +-10 million; far beyond, the nearest second the double still holds.
-// - Text is outside input and is checked. The string constructor,
-//   from_chars and operator>> read the text form, ISO 8601 and RFC 3339
+// - Text is outside input and is checked. The string constructors (a
+//   literal's and std::string_view's explicit), from_chars and operator>> read the text form, ISO 8601 and RFC 3339
 //   (2024-10-10T12:57:34.250+02:00), and what a default stream writes for
 //   years -999 to -1 (00-1:01:01T12:00:00), so everything operator<< writes
 //   on a default stream for a year that fits an int reads back. A text
@@ -81,12 +84,6 @@
 #ifndef DATETIME_DATETIME_HPP
 #define DATETIME_DATETIME_HPP
 
-#include "detail/calendar.hpp"
-#include "detail/chrono.hpp"
-#include "detail/common.hpp"
-#include "detail/split.hpp"
-#include "detail/text_in.hpp"
-#include "detail/text_out.hpp"
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -95,13 +92,24 @@
 #include <ratio>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
-namespace datetime_detail {
+#include "detail/calendar.hpp"
+#include "detail/chrono.hpp"
+#include "detail/common.hpp"
+#include "detail/split.hpp"
+#include "detail/text_in.hpp"
+#include "detail/text_out.hpp"
+#if __cplusplus >= 201703L
+#include <string_view>
+#endif
+#include <type_traits>
 
 // Datetime::shortest, in a class template so that the definition a use by
 // reference needs before C++17 (std::max(n, Datetime::shortest)) may stand
-// in a header.
+// in a header. A base's namespace joins the argument-dependent lookup of
+// every call with a Datetime argument, so this one declares no functions.
+namespace datetime_constants {
+
 template <class Unused = void>
 struct text_constants {
     static constexpr int shortest = -1;
@@ -111,16 +119,33 @@ template <class Unused>
 constexpr int text_constants<Unused>::shortest;
 #endif
 
+}  // namespace datetime_constants
+
+namespace datetime_detail {
+
+// bool and the character types are integers to the language but not day
+// counts: Datetime(true) would be day 1 and Datetime('A') day 65.
+template <class T>
+struct is_character_or_bool
+    : std::integral_constant<bool, std::is_same<T, bool>::value || std::is_same<T, char>::value ||
+                                       std::is_same<T, signed char>::value || std::is_same<T, unsigned char>::value ||
+                                       std::is_same<T, wchar_t>::value || std::is_same<T, char16_t>::value ||
+#if defined(__cpp_char8_t)
+                                       std::is_same<T, char8_t>::value ||
+#endif
+                                       std::is_same<T, char32_t>::value> {
+};
+
 }  // namespace datetime_detail
 
-class Datetime : public datetime_detail::text_constants<> {
+class Datetime : private datetime_constants::text_constants<> {
     double julian_days;
 
     // Noon of day number `days`.
-    void init(int days) { julian_days = days; }
+    void init(int days) noexcept { julian_days = days; }
 
     // Noon of the date: its day number.
-    void init(int year, int month, int days) {
+    void init(int year, int month, int days) noexcept {
         julian_days = static_cast<double>(datetime_detail::days_from_civil(year, month, days));
     }
 
@@ -128,7 +153,7 @@ class Datetime : public datetime_detail::text_constants<> {
     // 12:00:00 adds exactly 0.0, so the value equals the date-only one bit
     // for bit.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order is the interface
-    void init(int year, int month, int days, int hours, int minuts, int seconds) {
+    void init(int year, int month, int days, int hours, int minuts, int seconds) noexcept {
         init(year, month, days);
         julian_days += datetime_detail::time_of_day(hours, minuts, seconds);
     }
@@ -143,25 +168,33 @@ public:
     // Julian date 0, noon of 24 November -4713, as Datetime(0): so that
     // `Datetime d;` declares a value and containers such as std::map can
     // make one. With copying and == it makes Datetime std::regular.
-    Datetime() : julian_days(0.0) {}
+    Datetime() noexcept : julian_days(0.0) {}
 
     // Day number `days` at noon: Datetime(2451545) is 2000:01:01T12:00:00.
     // Implicit by design: an int is a count of days, so d += 30 moves d on.
     // cppcheck-suppress noExplicitConstructor
-    Datetime(int days) { init(days); }  // NOLINT(google-explicit-constructor)
+    Datetime(int days) noexcept { init(days); }  // NOLINT(google-explicit-constructor)
 
     // A day count of any other integer type is the same day number, held as
     // the nearest double, not cut to int: Datetime(5000000000LL).
-    template <class Integer, typename std::enable_if<
-                                 std::is_integral<Integer>::value && !std::is_same<Integer, int>::value, int>::type = 0>
+    template <class Integer,
+              typename std::enable_if<std::is_integral<Integer>::value && !std::is_same<Integer, int>::value &&
+                                          !datetime_detail::is_character_or_bool<Integer>::value,
+                                      int>::type = 0>
     // cppcheck-suppress noExplicitConstructor
-    Datetime(Integer days) : julian_days(static_cast<double>(days)) {}  // NOLINT(google-explicit-constructor)
+    Datetime(Integer days) noexcept : julian_days(static_cast<double>(days)) {}  // NOLINT(google-explicit-constructor)
+
+    // bool and a character are no day count: Datetime(true), d += true and
+    // Datetime c = 'A' do not compile, where they would be days 1 and 65.
+    template <class Character,
+              typename std::enable_if<datetime_detail::is_character_or_bool<Character>::value, int>::type = 0>
+    Datetime(Character) = delete;  // NOLINT(google-explicit-constructor)
 
     // Noon of year/month/day; fields carry as the calendar does.
-    Datetime(int year, int month, int days) { init(year, month, days); }
+    Datetime(int year, int month, int days) noexcept { init(year, month, days); }
 
     // The instant of the date and time of day.
-    Datetime(int year, int month, int days, int hours, int minuts, int seconds) {
+    Datetime(int year, int month, int days, int hours, int minuts, int seconds) noexcept {
         init(year, month, days, hours, minuts, seconds);
     }
 
@@ -180,11 +213,20 @@ public:
         : julian_days(datetime_detail::julian_date_of_text(text.data(), text.size())) {}
 
     // The same for a string literal or other char array, up to its first
-    // NUL, without allocating: Datetime d = "2024-10-10T12:57:34".
+    // NUL, without allocating: Datetime d("2024-10-10T12:57:34"). Explicit,
+    // so that d += "2000-01-01" (2451545 days) and d == "yesterday" (which
+    // would throw) do not compile.
     template <std::size_t N>
-    // cppcheck-suppress noExplicitConstructor
-    Datetime(const char (&text)[N])  // NOLINT(google-explicit-constructor,*-avoid-c-arrays)
+    explicit Datetime(const char (&text)[N])  // NOLINT(*-avoid-c-arrays)
         : julian_days(datetime_detail::julian_date_of_text(text, datetime_detail::length_before_nul(text, N))) {}
+
+#if __cplusplus >= 201703L
+    // The same for the whole of a std::string_view, without allocating, and
+    // explicit as a literal is. A template, so that a const char*, which
+    // converts to both, still takes the std::string constructor alone.
+    template <class View, typename std::enable_if<std::is_same<View, std::string_view>::value, int>::type = 0>
+    explicit Datetime(View text) : julian_days(datetime_detail::julian_date_of_text(text.data(), text.size())) {}
+#endif
 
     // A floating-point number of days would be truncated to whole days: use
     // from_julian_date, or add a std::chrono duration.
@@ -192,7 +234,7 @@ public:
     Datetime(Float) = delete;  // NOLINT(google-explicit-constructor)
 
     // A value holding exactly the given Julian date.
-    static Datetime from_julian_date(double julian_date) {
+    static Datetime from_julian_date(double julian_date) noexcept {
         Datetime value;
         value.julian_days = julian_date;
         return value;
@@ -200,7 +242,7 @@ public:
 
     // A value holding the modified Julian date plus 2400000.5, rounded once:
     // MJD 0 is midnight beginning 17 November 1858.
-    static Datetime from_modified_julian_date(double mjd) { return from_julian_date(mjd + 2400000.5); }
+    static Datetime from_modified_julian_date(double mjd) noexcept { return from_julian_date(mjd + 2400000.5); }
 
     // The instant of a system_clock time point (the Unix epoch is Julian
     // date 2440587.5): the nearest double, ties to even, for every integer
@@ -208,10 +250,10 @@ public:
     // or coarser. Such counts stay below 2^126 days, so the double is always
     // finite and nothing throws.
     template <class Duration>
-    static Datetime from_time_point(const std::chrono::time_point<std::chrono::system_clock, Duration>& tp);
+    static Datetime from_time_point(const std::chrono::time_point<std::chrono::system_clock, Duration>& tp) noexcept;
 
     // The system clock's instant.
-    static Datetime now() { return from_time_point(std::chrono::system_clock::now()); }
+    static Datetime now() noexcept { return from_time_point(std::chrono::system_clock::now()); }
 
     // ---- Text out
 
@@ -238,20 +280,21 @@ public:
     // digits (-0001-01-01T12:00:00), which the reader takes back.
     // to_chars, to_string and from_chars are found for a Datetime argument
     // only, so that to_string(42) does not quietly print day 42.
-    friend char* to_chars(char* first, char* last, const Datetime& value, char date_separator = ':') {
+    friend char* to_chars(char* first, char* last, const Datetime& value, char date_separator = ':') noexcept {
         return datetime_detail::to_chars(first, last, value.julian_days, date_separator);
     }
 
-    // The same as a string; empty for a value that has no calendar date.
-    // Throws std::invalid_argument for a date_separator other than ':' or
-    // '-'.
+    // The same as a string; "not-a-date", as operator<< writes it, for a
+    // value that has no calendar date. Throws std::invalid_argument for a
+    // date_separator other than ':' or '-'.
     friend std::string to_string(const Datetime& value, char date_separator = ':') {
         if (date_separator != ':' && date_separator != '-') {
             DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the date separator must be ':' or '-'"));
         }
         char buffer[32];
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, date_separator);
-        return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
+        return end == nullptr ? std::string(datetime_detail::common_constants<>::no_date)
+                              : std::string(buffer, static_cast<std::size_t>(end - buffer));
     }
 
     // The forms of text with a fraction of a second: text is
@@ -261,7 +304,7 @@ public:
 
     // As a count of fraction digits, -1: the fewest that read back. A static
     // constexpr int.
-    using datetime_detail::text_constants<>::shortest;
+    using datetime_constants::text_constants<>::shortest;
 
     // Writes the value in form f with fraction_digits digits after the
     // second: 0 to 9 give the exact value of the double rounded half up at
@@ -283,8 +326,8 @@ public:
                                          f == form::rfc3339, fraction_digits);
     }
 
-    // The same as a string; empty for a value that has no calendar date.
-    // Throws std::invalid_argument for a count other than 0 to 9 or
+    // The same as a string; "not-a-date" for a value that has no calendar
+    // date. Throws std::invalid_argument for a count other than 0 to 9 or
     // Datetime::shortest.
     friend std::string to_string(const Datetime& value, form f, int fraction_digits) {
         if (fraction_digits < shortest || fraction_digits > 9) {
@@ -292,7 +335,8 @@ public:
         }
         char buffer[352];  // the longest text of any double is 341 characters
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, f, fraction_digits);
-        return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
+        return end == nullptr ? std::string(datetime_detail::common_constants<>::no_date)
+                              : std::string(buffer, static_cast<std::size_t>(end - buffer));
     }
 
     // The fields that operator<< prints, from the same rounding and carry.
@@ -331,7 +375,7 @@ public:
 
     // Whether an astronomical year is a Gregorian leap year (divisible by 4,
     // and by 400 if by 100), for every long long.
-    static bool is_leap_year(long long year) { return datetime_detail::is_leap_year(year); }
+    static bool is_leap_year(long long year) noexcept { return datetime_detail::is_leap_year(year); }
 
     // Days in month 1 to 12 of any year; throws std::out_of_range for
     // another month.
@@ -370,90 +414,97 @@ public:
     // pointer is formed beyond last, so an empty range may be two nullptrs.
     // A pointer rather than std::from_chars_result, which C++11 does not
     // have.
-    friend const char* from_chars(const char* first, const char* last, Datetime& value) {
+    friend const char* from_chars(const char* first, const char* last, Datetime& value) noexcept {
         return datetime_detail::from_chars(first, last, value.julian_days);
     }
 
     // ---- Arithmetic
 
     // Adds the stored numbers: Datetime(30) moves a value 30 days on.
-    Datetime& operator+=(const Datetime& r) {
-        julian_days += r.julian_days;
+    Datetime& operator+=(const Datetime& r) noexcept {
+        julian_days = datetime_detail::opaque(julian_days + r.julian_days);
         return *this;
     }
 
-    Datetime operator+(const Datetime& r) const {
+    Datetime operator+(const Datetime& r) const noexcept {
         Datetime sum(*this);
         return sum += r;
     }
 
-    Datetime& operator-=(const Datetime& r) {
-        julian_days -= r.julian_days;
+    Datetime& operator-=(const Datetime& r) noexcept {
+        julian_days = datetime_detail::opaque(julian_days - r.julian_days);
         return *this;
     }
 
-    Datetime operator-(const Datetime& r) const {
+    Datetime operator-(const Datetime& r) const noexcept {
         Datetime difference(*this);
         return difference -= r;
     }
 
     // Moves the value by a duration, converted to days as a double:
-    // d += std::chrono::minutes(90).
+    // d += std::chrono::minutes(90). Each step rounds the sum to a double,
+    // so a million steps of 1 ms end seconds off: add n * step once. Each
+    // sum is opaque, so that -ffast-math drifts as other flags do rather than
+    // folding a loop of steps. A user's number type as the rep may throw; an
+    // arithmetic one cannot.
     template <class Rep, class Period>
-    Datetime& operator+=(const std::chrono::duration<Rep, Period>& d) {
-        julian_days += std::chrono::duration_cast<std::chrono::duration<double, std::ratio<86400>>>(d).count();
+    Datetime& operator+=(const std::chrono::duration<Rep, Period>& d) noexcept(std::is_arithmetic<Rep>::value) {
+        julian_days = datetime_detail::opaque(
+            julian_days + std::chrono::duration_cast<std::chrono::duration<double, std::ratio<86400>>>(d).count());
         return *this;
     }
 
     template <class Rep, class Period>
-    Datetime& operator-=(const std::chrono::duration<Rep, Period>& d) {
-        julian_days -= std::chrono::duration_cast<std::chrono::duration<double, std::ratio<86400>>>(d).count();
+    Datetime& operator-=(const std::chrono::duration<Rep, Period>& d) noexcept(std::is_arithmetic<Rep>::value) {
+        julian_days = datetime_detail::opaque(
+            julian_days - std::chrono::duration_cast<std::chrono::duration<double, std::ratio<86400>>>(d).count());
         return *this;
     }
 
     template <class Rep, class Period>
-    Datetime operator+(const std::chrono::duration<Rep, Period>& d) const {
+    Datetime operator+(const std::chrono::duration<Rep, Period>& d) const noexcept(std::is_arithmetic<Rep>::value) {
         Datetime sum(*this);
         return sum += d;
     }
 
     template <class Rep, class Period>
-    Datetime operator-(const std::chrono::duration<Rep, Period>& d) const {
+    Datetime operator-(const std::chrono::duration<Rep, Period>& d) const noexcept(std::is_arithmetic<Rep>::value) {
         Datetime difference(*this);
         return difference -= d;
     }
 
     template <class Rep, class Period>
-    friend Datetime operator+(const std::chrono::duration<Rep, Period>& d, const Datetime& dt) {
+    friend Datetime operator+(const std::chrono::duration<Rep, Period>& d,
+                              const Datetime& dt) noexcept(std::is_arithmetic<Rep>::value) {
         return dt + d;
     }
 
     // ---- Numbers, order and the clock
 
     // The stored number, the Julian date in days.
-    double julian_date() const { return julian_days; }
+    double julian_date() const noexcept { return julian_days; }
 
     // The modified Julian date, julian_date() - 2400000.5, rounded once.
-    double modified_julian_date() const { return julian_days - 2400000.5; }
+    double modified_julian_date() const noexcept { return julian_days - 2400000.5; }
 
     // to - from, the difference of the stored numbers, as a std::chrono
     // duration of days: std::chrono::duration<double>(elapsed(a, b)) is
     // seconds. Found for Datetime arguments only, as to_string is.
-    friend std::chrono::duration<double, std::ratio<86400>> elapsed(const Datetime& from, const Datetime& to) {
+    friend std::chrono::duration<double, std::ratio<86400>> elapsed(const Datetime& from, const Datetime& to) noexcept {
         return std::chrono::duration<double, std::ratio<86400>>(to.julian_days - from.julian_days);
     }
 
     // Equality and order of the stored numbers. Equality is spelled as two
     // orderings, the same for every double (NaN included), so that a user's
     // -Wfloat-equal does not fire in this header.
-    friend bool operator==(const Datetime& a, const Datetime& b) {
+    friend bool operator==(const Datetime& a, const Datetime& b) noexcept {
         return a.julian_days <= b.julian_days && a.julian_days >= b.julian_days;
     }
-    friend bool operator!=(const Datetime& a, const Datetime& b) { return !(a == b); }
-    friend bool operator<(const Datetime& a, const Datetime& b) { return a.julian_days < b.julian_days; }
-    friend bool operator<=(const Datetime& a, const Datetime& b) { return a.julian_days <= b.julian_days; }
-    friend bool operator>(const Datetime& a, const Datetime& b) { return a.julian_days > b.julian_days; }
-    friend bool operator>=(const Datetime& a, const Datetime& b) { return a.julian_days >= b.julian_days; }
+    friend bool operator!=(const Datetime& a, const Datetime& b) noexcept { return !(a == b); }
+    friend bool operator<(const Datetime& a, const Datetime& b) noexcept { return a.julian_days < b.julian_days; }
+    friend bool operator<=(const Datetime& a, const Datetime& b) noexcept { return a.julian_days <= b.julian_days; }
+    friend bool operator>(const Datetime& a, const Datetime& b) noexcept { return a.julian_days > b.julian_days; }
+    friend bool operator>=(const Datetime& a, const Datetime& b) noexcept { return a.julian_days >= b.julian_days; }
 
     // For a tick of whole seconds, the tick of Duration that holds the
     // second operator<< prints (its floor, counted from 1970): seconds are
@@ -463,7 +514,8 @@ public:
     // default is the platform's system_clock duration: nanoseconds on
     // libstdc++, which hold only about +-292 years around 1970, microseconds
     // on libc++. Throws std::out_of_range exactly where that count does not
-    // fit Duration's rep, or the value has no calendar date.
+    // fit Duration's rep, or the value has no calendar date (2^52 days or
+    // more, not finite), however wide the rep: there is no printed second.
     template <class Duration = std::chrono::system_clock::duration>
     std::chrono::time_point<std::chrono::system_clock, Duration> to_time_point() const;
 };
@@ -529,7 +581,7 @@ inline Datetime Datetime::plus_years(long long n) const {
 }
 
 template <class Duration>
-Datetime Datetime::from_time_point(const std::chrono::time_point<std::chrono::system_clock, Duration>& tp) {
+Datetime Datetime::from_time_point(const std::chrono::time_point<std::chrono::system_clock, Duration>& tp) noexcept {
     typedef typename Duration::rep rep;
     static_assert(std::is_integral<rep>::value && !std::is_same<rep, bool>::value && sizeof(rep) <= 8,
                   "integer ticks of up to 64 bits");

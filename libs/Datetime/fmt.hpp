@@ -14,8 +14,8 @@
 // [[fill]align][width][.precision][iso|rfc3339], the precision being the
 // fraction digits, 0 to 9, rounded half up as to_chars does, where the fill is any one code point but '{' and '}' and
 // the width is up to 4096 or an argument ({}, {N} or {name}), and they are checked at compile time where fmt checks
-// format strings (C++20, or FMT_STRING). A value that has no calendar date formats as empty text, as to_string gives
-// it, padded to the width. In
+// format strings (C++20, or FMT_STRING). A value that has no calendar date writes "not-a-date", as operator<< and
+// to_string do, padded to the width. In
 // a range (<fmt/ranges.h>) each value prints as with {}, without quotes.
 //
 // fmt is a compiled library: link fmt::fmt (-lfmt), or use it header-only
@@ -42,9 +42,9 @@ struct fmt::formatter<Datetime> {
         datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, ctx.end(), options)) {
 #if FMT_VERSION >= 110000
-            fmt::report_error(datetime_detail::format_options_error);
+            fmt::report_error(datetime_detail::format_constants<>::format_options_error);
 #else
-            FMT_THROW(fmt::format_error(datetime_detail::format_options_error));
+            FMT_THROW(fmt::format_error(datetime_detail::format_constants<>::format_options_error));
 #endif
         }
         // A width from an argument is checked on ctx, which knows the
@@ -80,8 +80,11 @@ struct fmt::formatter<Datetime> {
     auto format(const Datetime& value, FormatContext& ctx) const -> decltype(ctx.out()) {
         char buffer[48];
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, form_, fraction_digits_);
-        const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
-        return text_.format(fmt::string_view(buffer, n), ctx);
+        // The options are checked and the buffer holds any text they give,
+        // so nullptr means no calendar date, which writes as operator<< does.
+        const fmt::string_view text = end == nullptr ? fmt::string_view(datetime_detail::common_constants<>::no_date)
+                                                     : fmt::string_view(buffer, static_cast<std::size_t>(end - buffer));
+        return text_.format(text, ctx);
     }
 
 private:

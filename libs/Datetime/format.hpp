@@ -14,9 +14,9 @@
 // [[fill]align][width][.precision][iso|rfc3339], the precision being the
 // fraction digits, 0 to 9, rounded half up as to_chars does, with the fill the standard library takes for a string and
 // a width up to 4096 or an argument ({} or {N}), checked at compile time (the type of a width argument when the value
-// is formatted). A value that has no calendar date formats as empty text, as to_string gives it, padded to the width.
-// In a range (C++23) each value prints as with {}, without quotes. Without exceptions, options that are not these, met
-// at run time, end the program with a message.
+// is formatted). A value that has no calendar date writes "not-a-date", as operator<< and to_string do, padded to the
+// width. In a range (C++23) each value prints as with {}, without quotes. Without exceptions, options that are not
+// these, met at run time, end the program with a message.
 //
 // Where the standard library has no std::formatter (libstdc++ before
 // GCC 13, libc++ 16 without -fexperimental-library), <Datetime/fmt.hpp>
@@ -57,7 +57,7 @@ struct std::formatter<Datetime> {
         }
         datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, first + (ctx.end() - ctx.begin()), options)) {
-            DATETIME_DETAIL_THROW(std::format_error(datetime_detail::format_options_error));
+            DATETIME_DETAIL_THROW(std::format_error(datetime_detail::format_constants<>::format_options_error));
         }
         // A width from an argument is checked on ctx, which knows the
         // arguments and counts the automatic ones.
@@ -87,8 +87,11 @@ struct std::formatter<Datetime> {
     typename FormatContext::iterator format(const Datetime& value, FormatContext& ctx) const {
         char buffer[48];
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, form_, fraction_digits_);
-        const std::size_t n = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer);
-        return text_.format(std::string_view(buffer, n), ctx);
+        // The options are checked and the buffer holds any text they give,
+        // so nullptr means no calendar date, which writes as operator<< does.
+        const std::string_view text = end == nullptr ? std::string_view(datetime_detail::common_constants<>::no_date)
+                                                     : std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+        return text_.format(text, ctx);
     }
 
 private:

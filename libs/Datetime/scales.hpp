@@ -313,10 +313,10 @@ inline double tai_minus_utc(const Datetime& utc, const leap_second_table& table)
     }
     if (x < static_cast<double>(datetime_detail::scale::leap_era_day) - 0.5) {
         std::size_t i = datetime_detail::scale::drift_row_count - 1;
-        while (x < static_cast<double>(datetime_detail::scale::drift_rows[i].day) - 0.5) {
+        while (x < static_cast<double>(datetime_detail::scale::table_constants<>::drift_rows[i].day) - 0.5) {
             --i;
         }
-        const datetime_detail::scale::drift_row& row = datetime_detail::scale::drift_rows[i];
+        const datetime_detail::scale::drift_row& row = datetime_detail::scale::table_constants<>::drift_rows[i];
         const std::int64_t e =
             datetime_detail::scale::units_of_2_to_minus_31(x) - datetime_detail::scale::row_origin(row);
         // (a 2^31 + e r) / (10^7 2^31) seconds, a positive numerator below

@@ -64,10 +64,21 @@ inline double opaque(double v) {
 // end).
 DATETIME_DETAIL_CONSTEXPR14 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// What a value without a calendar date (a NaN, an infinity, 2^52 days or
-// more) prints: plainly not a date, rejected by every reader, which names
-// it in its message.
-const char no_date[] = "not-a-date";
+// Arrays that inline functions use are static members of a class template,
+// so that every translation unit shares one definition, as it shares the
+// functions; a const array at namespace scope would be one per unit. Each
+// header holds its own in the same way.
+template <class Unused = void>
+struct common_constants {
+    // What a value without a calendar date (a NaN, an infinity, 2^52 days
+    // or more) prints: plainly not a date, rejected by every reader, which
+    // names it in its message.
+    static constexpr char no_date[] = "not-a-date";
+};
+#if __cplusplus < 201703L
+template <class Unused>
+constexpr char common_constants<Unused>::no_date[];
+#endif
 
 }  // namespace datetime_detail
 

@@ -4,9 +4,10 @@
 #ifndef DATETIME_DETAIL_FORMAT_OPTIONS_HPP
 #define DATETIME_DETAIL_FORMAT_OPTIONS_HPP
 
-#include "common.hpp"
 #include <cstddef>
 #include <cstdint>
+
+#include "common.hpp"
 
 namespace datetime_detail {
 
@@ -29,8 +30,17 @@ struct format_options {
     int form;             // as Datetime::form: 0 text, 1 iso, 2 rfc3339
 };
 
-// The message for options that are not these.
-const char format_options_error[] = "Datetime: the format options are [[fill]align][width][.precision][iso|rfc3339]";
+// One definition for every translation unit, as common_constants has it.
+template <class Unused = void>
+struct format_constants {
+    // The message for options that are not these.
+    static constexpr char format_options_error[] =
+        "Datetime: the format options are [[fill]align][width][.precision][iso|rfc3339]";
+};
+#if __cplusplus < 201703L
+template <class Unused>
+constexpr char format_constants<Unused>::format_options_error[];
+#endif
 
 // Whether [p, last) begins with the NUL-terminated word.
 DATETIME_DETAIL_CONSTEXPR14 bool starts_with(const char* p, const char* last, const char* word) {

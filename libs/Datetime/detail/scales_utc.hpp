@@ -69,9 +69,9 @@ inline double row_start(std::size_t r, bool tt) {
     static const starts all = [] {
         starts v = {};
         for (std::size_t i = 0; i < drift_row_count; ++i) {
-            const double midnight = static_cast<double>(drift_rows[i].day) - 0.5;
-            v.tai[i] = from_row(midnight, drift_rows[i], 0);
-            v.tt[i] = from_row(midnight, drift_rows[i], tt_minus_tai_units);
+            const double midnight = static_cast<double>(table_constants<>::drift_rows[i].day) - 0.5;
+            v.tai[i] = from_row(midnight, table_constants<>::drift_rows[i], 0);
+            v.tt[i] = from_row(midnight, table_constants<>::drift_rows[i], tt_minus_tai_units);
         }
         return v;
     }();
@@ -89,10 +89,10 @@ inline double from_utc(double x, std::int64_t extra_units, std::int64_t extra_ms
     }
     if (x < static_cast<double>(leap_era_day) - 0.5) {
         std::size_t i = drift_row_count - 1;
-        while (x < static_cast<double>(drift_rows[i].day) - 0.5) {
+        while (x < static_cast<double>(table_constants<>::drift_rows[i].day) - 0.5) {
             --i;
         }
-        return from_row(x, drift_rows[i], extra_units);
+        return from_row(x, table_constants<>::drift_rows[i], extra_units);
     }
     const std::size_t i = table.index_at_utc(x);
     return add_exact(x, table.entries()[i].tai_minus_utc * 1000ll + extra_ms, ms_day_odd, ms_day_shift);
@@ -141,13 +141,14 @@ inline placed place(double t, const Table& table) {
     }
     p.drift = true;
     p.index = r - 1;
-    const drift_row& row = drift_rows[p.index];
+    const drift_row& row = table_constants<>::drift_rows[p.index];
     p.first_day = row.day;
-    p.next_day = p.index + 1 < drift_row_count ? drift_rows[p.index + 1].day : leap_era_day;
+    p.next_day = p.index + 1 < drift_row_count ? table_constants<>::drift_rows[p.index + 1].day : leap_era_day;
     p.next_midnight = static_cast<double>(p.next_day) - 0.5;
     // The step at the next midnight, from the two offsets there (10 s from 1972).
     const std::int64_t before = row.a + (p.next_day - 2400001 - row.c) * row.r;
-    const std::int64_t after = p.index + 1 < drift_row_count ? row_start_offset(drift_rows[p.index + 1]) : 100000000;
+    const std::int64_t after =
+        p.index + 1 < drift_row_count ? row_start_offset(table_constants<>::drift_rows[p.index + 1]) : 100000000;
     p.next_step = after > before ? 1 : after < before ? -1 : 0;
     return p;
 }
@@ -181,11 +182,11 @@ inline double to_utc(double t, std::int64_t extra_units, std::int64_t extra_ms, 
         }
         // t = u + (a + x) / K + (r / K) (u - J), x the extra, solved for u:
         // u = t - ((t - J) r + a + x) / (K + r), with t - J = e / 2^31.
-        const drift_row& row = drift_rows[r - 1];
+        const drift_row& row = table_constants<>::drift_rows[r - 1];
         const std::int64_t e = units_of_2_to_minus_31(t) - row_origin(row);
         u = add_exact(t, -(e * row.r + (row.a + extra_units) * (1ll << 31)),
                       units_per_day + static_cast<std::uint64_t>(row.r), 31);
-        next = static_cast<double>(r < drift_row_count ? drift_rows[r].day : leap_era_day) - 0.5;
+        next = static_cast<double>(r < drift_row_count ? table_constants<>::drift_rows[r].day : leap_era_day) - 0.5;
     }
     return next > 0 && u >= next ? previous_double(next) : u;
 }
@@ -215,7 +216,7 @@ inline utc_reading reading_of(double t, const Table& table) {
         // The offset ((t - J) r + a) / (K + r) days, as to_utc takes it, in
         // seconds * 2^62: (e r + a 2^31) * 86400 * 2^31 / (K + r), whose
         // numerator is positive and below 2^60 * 2^17 before the shift.
-        const drift_row& row = drift_rows[p.index];
+        const drift_row& row = table_constants<>::drift_rows[p.index];
         const std::int64_t e = units_of_2_to_minus_31(t) - row_origin(row);
         std::uint64_t remainder = 0;
         const u128 q = scaled_quotient(multiply(static_cast<std::uint64_t>(e * row.r + row.a * (1ll << 31)), 86400u),

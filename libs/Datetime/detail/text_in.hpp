@@ -428,15 +428,15 @@ inline void quotient_terms(std::int64_t whole, const parsed& f, const fraction_d
     x = quotient_wide(negative && length > 0 ? magnitude - 1u : magnitude);
     y = quotient_wide(86400);
     if (length <= 9) {  // the digits were not kept
-        const std::uint32_t power = powers_of_ten[length];
+        const std::uint32_t power = wide_constants<>::powers_of_ten[length];
         x.multiply(power, negative && length > 0 ? power - f.fraction : f.fraction);
         y.multiply(power, 0);
         return;
     }
     for (int i = 0; i < length; i += 9) {
         const int end = length - i < 9 ? length : i + 9;
-        x.multiply(powers_of_ten[end - i], digit_group(kept, i, end, length, negative));
-        y.multiply(powers_of_ten[end - i], 0);
+        x.multiply(wide_constants<>::powers_of_ten[end - i], digit_group(kept, i, end, length, negative));
+        y.multiply(wide_constants<>::powers_of_ten[end - i], 0);
     }
 }
 
@@ -537,7 +537,7 @@ inline double julian_date_with_fraction(std::int64_t noon, std::uint32_t sigma, 
     if (length > 9 || noon == 0 || noon == -1) {
         return exact_quotient(noon * 86400 + sigma, f, kept);
     }
-    const std::uint64_t n = static_cast<std::uint64_t>(sigma) * powers_of_ten[length] + f.fraction;
+    const std::uint64_t n = static_cast<std::uint64_t>(sigma) * wide_constants<>::powers_of_ten[length] + f.fraction;
     const bool fine = noon > -2097153 && noon < 2097152;  // may have I < 2^21
     bool sticky = false;
     std::uint64_t phi = 0;
@@ -698,7 +698,8 @@ inline double julian_date_of_text(const char* text, std::size_t n) {
     if (why == nullptr) {
         why = check(f);
     }
-    if (why != nullptr && n == sizeof no_date - 1 && std::memcmp(text, no_date, n) == 0) {
+    if (why != nullptr && n == sizeof common_constants<>::no_date - 1 &&
+        std::memcmp(text, common_constants<>::no_date, n) == 0) {
         why = "the text of a value that has no calendar date";
     }
     if (why != nullptr) {

@@ -4,15 +4,16 @@
 #ifndef DATETIME_DETAIL_TEXT_OUT_HPP
 #define DATETIME_DETAIL_TEXT_OUT_HPP
 
-#include "calendar.hpp"
-#include "common.hpp"
-#include "split.hpp"
-#include "wide.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ios>
 #include <ostream>
+
+#include "calendar.hpp"
+#include "common.hpp"
+#include "split.hpp"
+#include "wide.hpp"
 
 namespace datetime_detail {
 
@@ -171,7 +172,7 @@ inline std::ostream& write(std::ostream& os, const civil& date, int second_of_da
 inline std::ostream& write_no_date(std::ostream& os) {
     os.fill('0');
     os.width(0);
-    return os << no_date;
+    return os << common_constants<>::no_date;
 }
 
 // The date and time of the instant at first, and returns where the `tail`
@@ -287,12 +288,12 @@ char* write_rounded(char* first, const char* last, fine_time t, char separator, 
                     std::int64_t day_seconds) {
     // NOLINTEND(bugprone-easily-swappable-parameters)
     Number r = part_of_second<Number>(t);
-    r.multiply(powers_of_ten[count]);
+    r.multiply(wide_constants<>::powers_of_ten[count]);
     std::uint32_t value = r.take_above(t.bits);
     if (t.bits > 0 && r.bit(t.bits - 1)) {
         ++value;
     }
-    if (value == powers_of_ten[count]) {
+    if (value == wide_constants<>::powers_of_ten[count]) {
         value = 0;
         carry_second(t.day_number, t.second_of_day, day_seconds);
     }

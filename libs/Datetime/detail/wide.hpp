@@ -25,9 +25,18 @@ inline unsigned bit_length(std::uint64_t x) {
 #endif
 }
 
-// 10^k for k from 0 to 9, the factors that take a fraction up to nine
-// decimal digits at a time.
-const std::uint32_t powers_of_ten[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+// One definition for every translation unit, as common_constants has it.
+template <class Unused = void>
+struct wide_constants {
+    // 10^k for k from 0 to 9, the factors that take a fraction up to nine
+    // decimal digits at a time.
+    static constexpr std::uint32_t powers_of_ten[10] = {1,      10,      100,      1000,      10000,
+                                                        100000, 1000000, 10000000, 100000000, 1000000000};
+};
+#if __cplusplus < 201703L
+template <class Unused>
+constexpr std::uint32_t wide_constants<Unused>::powers_of_ten[10];
+#endif
 
 // Below 2^(32 * Limbs): least significant limb first, with no limb in use
 // above the highest that is not zero. Every operation's result must stay
