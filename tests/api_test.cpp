@@ -218,14 +218,14 @@ static_assert(
 // A std::string_view reads its whole length and no further, as a std::string
 // of it would, NUL or no NUL after it.
 TEST(Read, StringViewsReadLikeStrings) {
-    const char text[] = "2024-10-10T14:57:34+02:00 and more";
+    const char line[] = "2024-10-10T14:57:34+02:00 and more";
     for (const std::size_t n : {std::size_t{10}, std::size_t{19}, std::size_t{25}}) {
-        const std::string_view view(text, n);
+        const std::string_view view(line, n);
         EXPECT_EQ(bits_of(stored(Datetime(view))), bits_of(stored(Datetime(std::string(view))))) << view;
     }
-    EXPECT_EQ(Datetime(std::string_view(text, 25)), Datetime(2024, 10, 10, 12, 57, 34));
-    const std::string padded = std::string(text, 19) + '\0';
-    for (const std::string_view bad : {std::string_view(text), std::string_view(padded), std::string_view()}) {
+    EXPECT_EQ(Datetime(std::string_view(line, 25)), Datetime(2024, 10, 10, 12, 57, 34));
+    const std::string padded = std::string(line, 19) + '\0';
+    for (const std::string_view bad : {std::string_view(line), std::string_view(padded), std::string_view()}) {
         std::string viewed;
         std::string copied;
         try {
@@ -241,7 +241,7 @@ TEST(Read, StringViewsReadLikeStrings) {
         EXPECT_FALSE(viewed.empty()) << bad;
         EXPECT_EQ(viewed, copied);
     }
-    const char* pointer = text + 26;  // "and more": a pointer still takes the std::string constructor
+    const char* pointer = line + 26;  // "and more": a pointer still takes the std::string constructor
     EXPECT_THROW(static_cast<void>(Datetime(pointer)), std::invalid_argument);
 }
 

@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
     os << d << ' ' << Datetime::from_julian_date(INFINITY);
     expect(os.str() == "2024:10:10T12:57:34 not-a-date" && os.good(), "operator<<");
     expect(to_string(d, '-') == "2024-10-10T12:57:34", "to_string");
+    expect(to_string(Datetime::from_julian_date(INFINITY)) == "not-a-date" &&
+               to_string(Datetime::from_julian_date(NAN), Datetime::form::rfc3339, 3) == "not-a-date",
+           "to_string of a value without a date");
     char small[4];
     expect(to_chars(small, small + sizeof small, d) == nullptr, "to_chars into too little room");
     expect(to_string(Datetime("2024-10-10T12:57:34.25Z"), Datetime::form::rfc3339, 3) == "2024-10-10T12:57:34.250Z" &&

@@ -82,9 +82,10 @@ struct fmt::formatter<Datetime> {
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, form_, fraction_digits_);
         // The options are checked and the buffer holds any text they give,
         // so nullptr means no calendar date, which writes as operator<< does.
-        const fmt::string_view text = end == nullptr ? fmt::string_view(datetime_detail::common_constants<>::no_date)
-                                                     : fmt::string_view(buffer, static_cast<std::size_t>(end - buffer));
-        return text_.format(text, ctx);
+        const fmt::string_view written = end == nullptr
+                                             ? fmt::string_view(datetime_detail::common_constants<>::no_date)
+                                             : fmt::string_view(buffer, static_cast<std::size_t>(end - buffer));
+        return text_.format(written, ctx);
     }
 
 private:

@@ -89,9 +89,10 @@ struct std::formatter<Datetime> {
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, form_, fraction_digits_);
         // The options are checked and the buffer holds any text they give,
         // so nullptr means no calendar date, which writes as operator<< does.
-        const std::string_view text = end == nullptr ? std::string_view(datetime_detail::common_constants<>::no_date)
-                                                     : std::string_view(buffer, static_cast<std::size_t>(end - buffer));
-        return text_.format(text, ctx);
+        const std::string_view written = end == nullptr
+                                             ? std::string_view(datetime_detail::common_constants<>::no_date)
+                                             : std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+        return text_.format(written, ctx);
     }
 
 private:
