@@ -1,5 +1,6 @@
 // The time scales on arbitrary bytes. The first byte picks what the rest is:
-// a leap-seconds.list, which leap_second_table::read either refuses with
+// a leap-seconds.list, which leap_second_table::read (the hash line
+// optional, as random bytes rarely hash) either refuses with
 // std::invalid_argument or takes as a table that keeps its invariants (and
 // then converts round trip); doubles, which convert UTC -> TAI -> UTC,
 // TAI -> TT -> TAI and TAI -> GPS -> TAI back to themselves bit for bit where
@@ -86,7 +87,7 @@ void check_fixed(double x) {
 void check_table(const std::string& text) {
     std::istringstream in(text);
     try {
-        const leap_second_table table = leap_second_table::read(in);
+        const leap_second_table table = leap_second_table::read(in, leap_second_table::hash_line::optional);
         const std::vector<leap_second_table::entry>& e = table.entries();
         require(!e.empty() && e[0].tai_minus_utc == 10 && e[0].utc == Datetime(1972, 1, 1, 0, 0, 0));
         for (std::size_t i = 1; i < e.size(); ++i) {
@@ -96,6 +97,7 @@ void check_table(const std::string& text) {
             require(jd - static_cast<double>(static_cast<std::int64_t>(jd)) == 0.5);  // a midnight
         }
         require(e.back().utc < table.expires());
+        require(table.expired(table.expires()) && !table.expired(e.back().utc));
         for (const leap_second_table::entry& entry : e) {
             if (entry.utc.julian_date() < 536870912.0) {
                 check_utc(entry.utc.julian_date(), table);

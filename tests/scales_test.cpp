@@ -3,42 +3,46 @@
 // outputs are in the tables below).
 #include <erfa.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <Datetime/scales.hpp>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iomanip>
+#include <iostream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include "oracle.hpp"
+#include "support.hpp"
 
 namespace {
 
-double jd(const Datetime& d) { return d.julian_date(); }
-Datetime at(double julian_date) { return Datetime::from_julian_date(julian_date); }
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-
 // How many doubles lie from a to b (same sign).
 std::int64_t ulps(double a, double b) {
-    return static_cast<std::int64_t>(bits(b)) - static_cast<std::int64_t>(bits(a));
+    return static_cast<std::int64_t>(bits_of(b)) - static_cast<std::int64_t>(bits_of(a));
 }
 
 // The ulp of a positive double below 2^1023, exactly; by the bits, as the
 // tests also build with -ffast-math.
-double ulp(double v) { return std::bit_cast<double>(bits(v) + 1) - v; }
+double ulp(double v) { return std::bit_cast<double>(bits_of(v) + 1) - v; }
 
-bool is_nan(double v) { return (bits(v) & 0x7fffffffffffffffull) > 0x7ff0000000000000ull; }
+bool is_nan(double v) { return (bits_of(v) & 0x7fffffffffffffffull) > 0x7ff0000000000000ull; }
 
-bool is_finite(double v) { return (bits(v) & 0x7ff0000000000000ull) != 0x7ff0000000000000ull; }
+bool is_finite(double v) { return (bits_of(v) & 0x7ff0000000000000ull) != 0x7ff0000000000000ull; }
 
 const double jd_1960 = 2436934.5;
 
@@ -54,7 +58,7 @@ bool is_nearest(double x, double y, std::int64_t n, std::int64_t den) {
     const auto X = static_cast<std::int64_t>(std::ldexp(x, 32));
     const auto Y = static_cast<std::int64_t>(std::ldexp(y, 32));
     const std::int64_t diff = (Y - X) * den - n * (std::int64_t{1} << 32);
-    const int e = static_cast<int>((bits(y) >> 52) & 0x7ff) - 1075;
+    const int e = static_cast<int>((bits_of(y) >> 52) & 0x7ff) - 1075;
     const std::int64_t ulp_den = (std::int64_t{1} << (e + 32)) * den;
     return 2 * (diff < 0 ? -diff : diff) < ulp_den;
 }
@@ -99,26 +103,6 @@ bool on_step_day(double julian_date) {
     return std::binary_search(step_days().begin(), step_days().end(), day);
 }
 
-// Runs body(first, last) over [0, n) split across the machine's threads and
-// joins the failures' texts.
-std::string in_parallel(std::int64_t n, const std::function<std::string(std::int64_t, std::int64_t)>& body) {
-    const std::int64_t parts = std::max<std::int64_t>(1, std::thread::hardware_concurrency());
-    std::vector<std::string> failures(static_cast<std::size_t>(parts));
-    std::vector<std::thread> threads;
-    for (std::int64_t p = 0; p < parts; ++p) {
-        threads.emplace_back(
-            [&, p] { failures[static_cast<std::size_t>(p)] = body(n * p / parts, n * (p + 1) / parts); });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    std::string all;
-    for (const std::string& f : failures) {
-        all += f;
-    }
-    return all;
-}
-
 // Instant i of n pseudo-random Julian dates in [low, high), the same ones on
 // every run; the day's first and last seconds are favoured.
 double instant(std::int64_t i, double low, double high) {
@@ -148,24 +132,24 @@ std::string check_utc(std::int64_t first, std::int64_t last) {
         double a2 = 0;
         if (!on_step_day(x)) {
             eraUtctai(2400000.5, x - 2400000.5, &a1, &a2);
-            const double tai = jd(tai_from_utc(at(x)));
+            const double tai = stored(tai_from_utc(holding(x)));
             if (std::llabs(ulps(a1 + a2, tai)) > 1) {
                 return describe("tai_from_utc", x, tai, a1 + a2);
             }
             double b1 = 0;
             double b2 = 0;
             eraTaitt(a1, a2, &b1, &b2);
-            const double tt = jd(tt_from_utc(at(x)));
+            const double tt = stored(tt_from_utc(holding(x)));
             if (std::llabs(ulps(b1 + b2, tt)) > 1) {
                 return describe("tt_from_utc", x, tt, b1 + b2);
             }
-            if (jd(utc_from_tai(at(tai))) != x || jd(utc_from_tt(at(tt))) != x) {
-                return describe("round trip", x, jd(utc_from_tai(at(tai))), x);
+            if (stored(utc_from_tai(holding(tai))) != x || stored(utc_from_tt(holding(tt))) != x) {
+                return describe("round trip", x, stored(utc_from_tai(holding(tai))), x);
             }
         }
         // x read as TAI and as TT.
         eraTaiutc(2400000.5, x - 2400000.5, &a1, &a2);
-        const double utc = jd(utc_from_tai(at(x)));
+        const double utc = stored(utc_from_tai(holding(x)));
         if (!on_step_day(a1 + a2) && !on_step_day(utc) && std::llabs(ulps(a1 + a2, utc)) > 1) {
             return describe("utc_from_tai", x, utc, a1 + a2);
         }
@@ -173,7 +157,7 @@ std::string check_utc(std::int64_t first, std::int64_t last) {
         double b2 = 0;
         eraTttai(2400000.5, x - 2400000.5, &b1, &b2);
         eraTaiutc(b1, b2, &a1, &a2);
-        const double from_tt = jd(utc_from_tt(at(x)));
+        const double from_tt = stored(utc_from_tt(holding(x)));
         if (!on_step_day(a1 + a2) && !on_step_day(from_tt) && std::llabs(ulps(a1 + a2, from_tt)) > 1) {
             return describe("utc_from_tt", x, from_tt, a1 + a2);
         }
@@ -187,20 +171,21 @@ std::string check_tt(std::int64_t first, std::int64_t last) {
         double a1 = 0;
         double a2 = 0;
         eraTaitt(2400000.5, x - 2400000.5, &a1, &a2);
-        if (std::llabs(ulps(a1 + a2, jd(tt_from_tai(at(x))))) > 1) {
-            return describe("tt_from_tai", x, jd(tt_from_tai(at(x))), a1 + a2);
+        if (std::llabs(ulps(a1 + a2, stored(tt_from_tai(holding(x))))) > 1) {
+            return describe("tt_from_tai", x, stored(tt_from_tai(holding(x))), a1 + a2);
         }
         eraTttai(2400000.5, x - 2400000.5, &a1, &a2);
-        if (std::llabs(ulps(a1 + a2, jd(tai_from_tt(at(x))))) > 1) {
-            return describe("tai_from_tt", x, jd(tai_from_tt(at(x))), a1 + a2);
+        if (std::llabs(ulps(a1 + a2, stored(tai_from_tt(holding(x))))) > 1) {
+            return describe("tai_from_tt", x, stored(tai_from_tt(holding(x))), a1 + a2);
         }
         // GPS time and the exact sums by the integers above.
-        if (!is_nearest(x, jd(gps_from_tai(at(x))), -19, 86400) || !is_nearest(x, jd(tai_from_gps(at(x))), 19, 86400) ||
-            !is_nearest(x, jd(tt_from_tai(at(x))), 32184, 86400000) ||
-            !is_nearest(x, jd(tai_from_tt(at(x))), -32184, 86400000)) {
+        if (!is_nearest(x, stored(gps_from_tai(holding(x))), -19, 86400) ||
+            !is_nearest(x, stored(tai_from_gps(holding(x))), 19, 86400) ||
+            !is_nearest(x, stored(tt_from_tai(holding(x))), 32184, 86400000) ||
+            !is_nearest(x, stored(tai_from_tt(holding(x))), -32184, 86400000)) {
             return describe("an exact sum", x, 0, 0);
         }
-        if (jd(tai_from_gps(gps_from_tai(at(x)))) != x || jd(tai_from_tt(tt_from_tai(at(x)))) != x) {
+        if (stored(tai_from_gps(gps_from_tai(holding(x)))) != x || stored(tai_from_tt(tt_from_tai(holding(x)))) != x) {
             return describe("round trip", x, 0, 0);
         }
     }
@@ -214,13 +199,13 @@ std::string check_tdb(std::int64_t first, std::int64_t last) {
         const double x = instant(i, 2305447.5, 2524593.5);
         const double series = eraDtdb(2400000.5, x - 2400000.5, 0.0, 0.0, 0.0, 0.0);
         const long double expected = static_cast<long double>(x) + static_cast<long double>(series) / 86400;
-        const double tdb = jd(tdb_from_tt(at(x)));
+        const double tdb = stored(tdb_from_tt(holding(x)));
         const long double bound = static_cast<long double>(ulp(tdb)) / 2 + 5e-6L / 86400;
         if (std::fabs(static_cast<long double>(tdb) - expected) > bound) {
             return describe("tdb_from_tt", x, tdb, static_cast<double>(expected));
         }
         // x read as TDB: TT = x - series(TT).
-        const double tt = jd(tt_from_tdb(at(x)));
+        const double tt = stored(tt_from_tdb(holding(x)));
         const double back = eraDtdb(2400000.5, tt - 2400000.5, 0.0, 0.0, 0.0, 0.0);
         const long double tt_expected = static_cast<long double>(x) - static_cast<long double>(back) / 86400;
         if (std::fabs(static_cast<long double>(tt) - tt_expected) >
@@ -278,7 +263,7 @@ TEST(TaiMinusUtc, IsErfasOnEveryDayFrom1960To2030) {
         for (const double fd : {0.0, 0.25, 0.5, 0.75}) {
             double expected = 0;
             ASSERT_GE(eraDat(static_cast<int>(f.year), f.month, f.day, fd, &expected), 0);
-            const double got = tai_minus_utc(at(static_cast<double>(day) - 0.5 + fd));
+            const double got = tai_minus_utc(holding(static_cast<double>(day) - 0.5 + fd));
             if (day >= 2441318) {
                 ASSERT_EQ(got, expected) << f.year << '-' << f.month << '-' << f.day;
             } else {
@@ -305,18 +290,18 @@ TEST(TaiMinusUtc, KnowsTheStepsThatErfaKnows) {
 // One million instants from 1960 to 2100, as UTC, TAI and TT, against ERFA
 // to within an ulp of its two-part result rounded once; off the 38 step
 // days, where ERFA stretches the day.
-TEST(ScalesSweep, UtcAgreesWithErfaOverAMillionInstants) { EXPECT_EQ(in_parallel(1000000, check_utc), ""); }
+TEST(ScalesSweep, UtcAgreesWithErfaOverAMillionInstants) { EXPECT_EQ(in_parallel(0, 1000000, check_utc), ""); }
 
-TEST(ScalesSweep, TtAndGpsAreExactSumsOverAMillionInstants) { EXPECT_EQ(in_parallel(1000000, check_tt), ""); }
+TEST(ScalesSweep, TtAndGpsAreExactSumsOverAMillionInstants) { EXPECT_EQ(in_parallel(0, 1000000, check_tt), ""); }
 
-TEST(ScalesSweep, TdbAgreesWithErfasSeriesOverAMillionInstants) { EXPECT_EQ(in_parallel(1000000, check_tdb), ""); }
+TEST(ScalesSweep, TdbAgreesWithErfasSeriesOverAMillionInstants) { EXPECT_EQ(in_parallel(0, 1000000, check_tdb), ""); }
 
 // The quick suite's share of the sweeps: the same checks on fewer instants.
-TEST(Scales, UtcAgreesWithErfa) { EXPECT_EQ(in_parallel(100000, check_utc), ""); }
+TEST(Scales, UtcAgreesWithErfa) { EXPECT_EQ(in_parallel(0, 100000, check_utc), ""); }
 
-TEST(Scales, TtAndGpsAreExactSums) { EXPECT_EQ(in_parallel(100000, check_tt), ""); }
+TEST(Scales, TtAndGpsAreExactSums) { EXPECT_EQ(in_parallel(0, 100000, check_tt), ""); }
 
-TEST(Scales, TdbAgreesWithErfasSeries) { EXPECT_EQ(in_parallel(20000, check_tdb), ""); }
+TEST(Scales, TdbAgreesWithErfasSeries) { EXPECT_EQ(in_parallel(0, 20000, check_tdb), ""); }
 
 // After 1972 TAI is UTC plus whole seconds: on every day, step days
 // included, at instants across the day, the exact nearest sum by eraDat's
@@ -326,10 +311,10 @@ TEST(Scales, UtcIsTheExactSumOnEveryDayFrom1972) {
         for (const double fd : {0.0, 1.0 / 3, 0.7071, 0.99999}) {
             const double x = static_cast<double>(day) - 0.5 + fd;
             const auto k = static_cast<std::int64_t>(erfa_dat(x));
-            const double tai = jd(tai_from_utc(at(x)));
+            const double tai = stored(tai_from_utc(holding(x)));
             ASSERT_TRUE(is_nearest(x, tai, k, 86400)) << day << " + " << fd;
-            ASSERT_TRUE(is_nearest(x, jd(tt_from_utc(at(x))), k * 1000 + 32184, 86400000)) << day;
-            ASSERT_EQ(jd(utc_from_tai(at(tai))), x) << day << " + " << fd;
+            ASSERT_TRUE(is_nearest(x, stored(tt_from_utc(holding(x))), k * 1000 + 32184, 86400000)) << day;
+            ASSERT_EQ(stored(utc_from_tai(holding(tai))), x) << day << " + " << fd;
         }
     }
 }
@@ -347,12 +332,12 @@ TEST(Scales, UtcFollowsTheDefinitionOnTheStepDaysOf1961To1972) {
             const double next = erfa_dat(static_cast<double>(day) + 0.5);
             const double here = erfa_dat(x);
             const long double expected = static_cast<long double>(x) + static_cast<long double>(here) / 86400;
-            const double tai = jd(tai_from_utc(at(x)));
+            const double tai = stored(tai_from_utc(holding(x)));
             ASSERT_LE(std::fabs(static_cast<long double>(tai) - expected), static_cast<long double>(ulp(tai)))
                 << day << " + " << i;
             const bool overlapped = next < here && (static_cast<double>(day) + 0.5 - x) * 86400 <= here - next;
             if (!overlapped) {
-                ASSERT_EQ(jd(utc_from_tai(at(tai))), x) << day << " + " << i;
+                ASSERT_EQ(stored(utc_from_tai(holding(tai))), x) << day << " + " << i;
             }
         }
     }
@@ -377,8 +362,8 @@ TEST(Scales, InsideAPositiveStepUtcIsTheLastDoubleBefore) {
             if (tai - midnight < before / 86400 + 1e-9 || tai - midnight > after / 86400 - 1e-9) {
                 continue;
             }
-            ASSERT_EQ(jd(utc_from_tai(at(tai))), std::nextafter(midnight, 0.0)) << day << " + " << i;
-            ASSERT_NE(utc_string(at(tai), 3).find("T23:59:60."), std::string::npos) << utc_string(at(tai), 3);
+            ASSERT_EQ(stored(utc_from_tai(holding(tai))), std::nextafter(midnight, 0.0)) << day << " + " << i;
+            ASSERT_NE(utc_string(holding(tai), 3).find("T23:59:60."), std::string::npos) << utc_string(holding(tai), 3);
         }
     }
     EXPECT_EQ(steps, 36);  // two of the 38 are negative
@@ -401,14 +386,14 @@ TEST(Scales, EveryLeapSecondReadsAndWritesWithSixty) {
         EXPECT_EQ(utc_string(tai_from_utc_string(std::string(date) + "T23:59:60.75Z"), 0),
                   to_string(entries[i].utc, Datetime::form::rfc3339, 0));
         // 23:59:60.5 is 23:59:59.5 plus the new offset, rounded once.
-        const double u59 = jd(Datetime(std::string(date) + "T23:59:59.5Z"));
-        EXPECT_TRUE(is_nearest(u59, jd(tai), entries[i].tai_minus_utc, 86400)) << text;
-        EXPECT_EQ(jd(utc_from_tai(tai)), std::nextafter(jd(entries[i].utc), 0.0)) << text;
+        const double u59 = stored(Datetime(std::string(date) + "T23:59:59.5Z"));
+        EXPECT_TRUE(is_nearest(u59, stored(tai), entries[i].tai_minus_utc, 86400)) << text;
+        EXPECT_EQ(stored(utc_from_tai(tai)), std::nextafter(stored(entries[i].utc), 0.0)) << text;
     }
     // An offset and the basic form name the same instant.
-    EXPECT_EQ(jd(tai_from_utc_string("2017-01-01T00:59:60.5+01:00")),
-              jd(tai_from_utc_string("2016-12-31T23:59:60.5Z")));
-    EXPECT_EQ(jd(tai_from_utc_string("20161231T235960.5Z")), jd(tai_from_utc_string("2016-12-31T23:59:60.5Z")));
+    EXPECT_EQ(stored(tai_from_utc_string("2017-01-01T00:59:60.5+01:00")),
+              stored(tai_from_utc_string("2016-12-31T23:59:60.5Z")));
+    EXPECT_EQ(stored(tai_from_utc_string("20161231T235960.5Z")), stored(tai_from_utc_string("2016-12-31T23:59:60.5Z")));
 }
 
 TEST(Scales, TextRoundsHalfUpAndCarriesPastSixty) {
@@ -436,29 +421,29 @@ TEST(Scales, SixtyOnAnotherDayIsRefused) {
     }
     // Other faults keep the reader's own message.
     EXPECT_THROW(tai_from_utc_string("2016-12-31T24:59:60Z"), std::invalid_argument);
-    EXPECT_EQ(jd(tai_from_utc_string("2024-10-10T14:57:34+02:00")),
-              jd(tai_from_utc(Datetime(2024, 10, 10, 12, 57, 34))));
+    EXPECT_EQ(stored(tai_from_utc_string("2024-10-10T14:57:34+02:00")),
+              stored(tai_from_utc(Datetime(2024, 10, 10, 12, 57, 34))));
 }
 
 // ---- Before 1960 and without a date
 
 TEST(Scales, UtcBefore1960Throws) {
     const Datetime before(1959, 12, 31, 23, 59, 59);
-    const Datetime nan = at(std::nan(""));
-    const Datetime infinite = at(std::numeric_limits<double>::infinity());
-    for (const Datetime& d : {before, nan, infinite, at(-std::numeric_limits<double>::infinity())}) {
+    const Datetime nan = holding(std::nan(""));
+    const Datetime infinite = holding(std::numeric_limits<double>::infinity());
+    for (const Datetime& d : {before, nan, infinite, holding(-std::numeric_limits<double>::infinity())}) {
         EXPECT_THROW(tai_from_utc(d), std::out_of_range);
         EXPECT_THROW(tt_from_utc(d), std::out_of_range);
         EXPECT_THROW(tai_minus_utc(d), std::out_of_range);
     }
     // The TAI of 1960-01-01 is 1.4178180 s after its UTC midnight.
-    const double first = jd(tai_from_utc(Datetime(1960, 1, 1, 0, 0, 0)));
-    EXPECT_EQ(jd(utc_from_tai(at(first))), jd(Datetime(1960, 1, 1, 0, 0, 0)));
-    for (const Datetime& d : {at(std::nextafter(first, 0.0)), nan, infinite, at(0.0)}) {
+    const double first = stored(tai_from_utc(Datetime(1960, 1, 1, 0, 0, 0)));
+    EXPECT_EQ(stored(utc_from_tai(holding(first))), stored(Datetime(1960, 1, 1, 0, 0, 0)));
+    for (const Datetime& d : {holding(std::nextafter(first, 0.0)), nan, infinite, holding(0.0)}) {
         EXPECT_THROW(utc_from_tai(d), std::out_of_range);
         EXPECT_THROW(utc_string(d, 3), std::out_of_range);
     }
-    EXPECT_THROW(utc_from_tt(at(first)), std::out_of_range);  // TT is 32.184 s later
+    EXPECT_THROW(utc_from_tt(holding(first)), std::out_of_range);  // TT is 32.184 s later
     EXPECT_NO_THROW(utc_from_tt(tt_from_utc(Datetime(1960, 1, 1, 0, 0, 0))));
 }
 
@@ -467,17 +452,17 @@ TEST(Scales, UtcBefore1960Throws) {
 TEST(Scales, Ut1TakesAndGivesUtcFrom1960Only) {
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
-    for (const double x : {jd(Datetime(1950, 1, 1)), std::nextafter(jd_1960, 0.0), nan, inf, -inf}) {
-        EXPECT_THROW(ut1_from_utc(at(x), 0.25), std::out_of_range) << x;
-        EXPECT_THROW(utc_from_ut1(at(x), 0.25), std::out_of_range) << x;
+    for (const double x : {stored(Datetime(1950, 1, 1)), std::nextafter(jd_1960, 0.0), nan, inf, -inf}) {
+        EXPECT_THROW(ut1_from_utc(holding(x), 0.25), std::out_of_range) << x;
+        EXPECT_THROW(utc_from_ut1(holding(x), 0.25), std::out_of_range) << x;
     }
     // 0.5 s after the first midnight in UT1 is 0.4 s before it in UTC for
     // a DUT1 of 0.9 s, and 0.1 s after it for 0.4 s.
-    const Datetime ut1 = at(jd_1960 + 0.5 / 86400);
+    const Datetime ut1 = holding(jd_1960 + 0.5 / 86400);
     EXPECT_THROW(utc_from_ut1(ut1, 0.9), std::out_of_range);
-    EXPECT_TRUE(is_nearest(jd(ut1), jd(utc_from_ut1(ut1, 0.4)), -4, 864000));
+    EXPECT_TRUE(is_nearest(stored(ut1), stored(utc_from_ut1(ut1, 0.4)), -4, 864000));
     // A UT1 before 1960 from a UTC after it is a UT1 like any other.
-    EXPECT_LT(jd(ut1_from_utc(at(jd_1960), -0.5)), jd_1960);
+    EXPECT_LT(stored(ut1_from_utc(holding(jd_1960), -0.5)), jd_1960);
 }
 
 // From 1960 to 1972 TAI - UTC is a + (MJD - c) r (USNO tai-utc.dat, a and r
@@ -497,9 +482,9 @@ TEST(TaiMinusUtc, IsTheNearestDoubleToTheDriftFrom1960To1972) {
     };
     const wide den = wide{10000000} << 31;
     std::size_t row = 0;
-    for (double day_start = jd_1960; day_start < jd(Datetime(1972, 1, 1, 0, 0, 0)); day_start += 1) {
+    for (double day_start = jd_1960; day_start < stored(Datetime(1972, 1, 1, 0, 0, 0)); day_start += 1) {
         while (row + 1 < std::size(rows) &&
-               day_start >= jd(Datetime(rows[row + 1].year, rows[row + 1].month, 1, 0, 0, 0))) {
+               day_start >= stored(Datetime(rows[row + 1].year, rows[row + 1].month, 1, 0, 0, 0))) {
             ++row;
         }
         const Row& r = rows[row];
@@ -509,7 +494,7 @@ TEST(TaiMinusUtc, IsTheNearestDoubleToTheDriftFrom1960To1972) {
             const auto x31 = static_cast<std::int64_t>(std::ldexp(x, 31));
             const wide numerator = wide{r.a} * (std::int64_t{1} << 31) +
                                    wide{x31 - (2 * (2400000 + r.mjd) + 1) * (std::int64_t{1} << 30)} * r.rate;
-            const double got = tai_minus_utc(at(x));
+            const double got = tai_minus_utc(holding(x));
             int exponent = 0;
             const double fraction = std::frexp(got, &exponent);
             const auto m = static_cast<std::int64_t>(std::ldexp(fraction, 53));
@@ -565,15 +550,15 @@ TEST(Scales, FixedOffsetsAreExactAtEveryMagnitude) {
         {0x414fffffffffffff, 0x4150000000061a60, 0x414ffffffff3cb3d, 0x414ffffffff8cb47, 0x4150000000039a5b},
     };
     for (const Case& c : cases) {
-        const Datetime x = at(std::bit_cast<double>(c.x));
-        EXPECT_EQ(bits(jd(tt_from_tai(x))), c.tt) << std::hex << c.x;
-        EXPECT_EQ(bits(jd(tai_from_tt(x))), c.from_tt) << std::hex << c.x;
-        EXPECT_EQ(bits(jd(gps_from_tai(x))), c.gps) << std::hex << c.x;
-        EXPECT_EQ(bits(jd(tai_from_gps(x))), c.from_gps) << std::hex << c.x;
+        const Datetime x = holding(std::bit_cast<double>(c.x));
+        EXPECT_EQ(bits_of(stored(tt_from_tai(x))), c.tt) << std::hex << c.x;
+        EXPECT_EQ(bits_of(stored(tai_from_tt(x))), c.from_tt) << std::hex << c.x;
+        EXPECT_EQ(bits_of(stored(gps_from_tai(x))), c.gps) << std::hex << c.x;
+        EXPECT_EQ(bits_of(stored(tai_from_gps(x))), c.from_gps) << std::hex << c.x;
     }
-    EXPECT_TRUE(is_nan(jd(tt_from_tai(at(std::nan(""))))));
-    EXPECT_EQ(bits(jd(gps_from_tai(at(std::numeric_limits<double>::infinity())))),
-              bits(std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(is_nan(stored(tt_from_tai(holding(std::nan(""))))));
+    EXPECT_EQ(bits_of(stored(gps_from_tai(holding(std::numeric_limits<double>::infinity())))),
+              bits_of(std::numeric_limits<double>::infinity()));
 }
 
 // The sums are monotonic over doubles of every magnitude, and where x
@@ -585,10 +570,10 @@ TEST(Scales, FixedOffsetsAreMonotonic) {
         if (!is_finite(a)) {
             continue;
         }
-        const double b = std::bit_cast<double>(bits(a) + 1);
-        ASSERT_LE(jd(tt_from_tai(at(a))), jd(tt_from_tai(at(b)))) << a;
-        ASSERT_LE(jd(tai_from_tt(at(a))), jd(tai_from_tt(at(b)))) << a;
-        ASSERT_LE(jd(gps_from_tai(at(-b))), jd(gps_from_tai(at(-a)))) << a;
+        const double b = std::bit_cast<double>(bits_of(a) + 1);
+        ASSERT_LE(stored(tt_from_tai(holding(a))), stored(tt_from_tai(holding(b)))) << a;
+        ASSERT_LE(stored(tai_from_tt(holding(a))), stored(tai_from_tt(holding(b)))) << a;
+        ASSERT_LE(stored(gps_from_tai(holding(-b))), stored(gps_from_tai(holding(-a)))) << a;
     }
 }
 
@@ -601,47 +586,214 @@ TEST(Scales, Ut1IsUtcPlusDut1Exactly) {
         // A DUT1 of whole microseconds, k / 10^6 s, taken as its double.
         const auto k = static_cast<std::int64_t>(random() % 1999999) - 999999;
         const double dut1 = static_cast<double>(k) / 1e6;
-        const double ut1 = jd(ut1_from_utc(at(x), dut1));
+        const double ut1 = stored(ut1_from_utc(holding(x), dut1));
         // Within half an ulp of the sum in long double, which errs by 2^-43 days.
         ASSERT_LE(std::fabs(static_cast<long double>(ut1) -
                             (static_cast<long double>(x) + static_cast<long double>(dut1) / 86400)),
                   static_cast<long double>(ulp(ut1)) * 0.5000001L)
             << x << " " << dut1;
-        ASSERT_EQ(jd(utc_from_ut1(at(ut1), dut1)), x) << x << " " << dut1;
+        ASSERT_EQ(stored(utc_from_ut1(holding(ut1), dut1)), x) << x << " " << dut1;
     }
-    EXPECT_EQ(jd(ut1_from_utc(Datetime(2024, 1, 1), 0.0)), jd(Datetime(2024, 1, 1)));
+    EXPECT_EQ(stored(ut1_from_utc(Datetime(2024, 1, 1), 0.0)), stored(Datetime(2024, 1, 1)));
     EXPECT_THROW(ut1_from_utc(Datetime(2024, 1, 1), 1.0), std::invalid_argument);
     EXPECT_THROW(ut1_from_utc(Datetime(2024, 1, 1), std::nan("")), std::invalid_argument);
 }
 
 // ---- The table
 
-const char* const system_list = "/usr/share/zoneinfo/leap-seconds.list";
-
-TEST(LeapSecondTable, BuiltInIsTheSystemList) {
-    std::ifstream file(system_list);
-    if (!file) {
-        GTEST_SKIP() << system_list << " is not installed (Debian: tzdata)";
-    }
-    const leap_second_table read = leap_second_table::read(file);
-    const leap_second_table& built_in = leap_second_table::built_in();
-    ASSERT_EQ(read.entries().size(), built_in.entries().size());
-    for (std::size_t i = 0; i < read.entries().size(); ++i) {
-        EXPECT_EQ(jd(read.entries()[i].utc), jd(built_in.entries()[i].utc)) << i;
-        EXPECT_EQ(read.entries()[i].tai_minus_utc, built_in.entries()[i].tai_minus_utc) << i;
-    }
-    EXPECT_EQ(jd(read.expires()), jd(built_in.expires()));
+// The path from_system reads, for messages.
+std::string system_list_path() {
+    const char* const tzdir = std::getenv("TZDIR");
+    return std::string(tzdir != nullptr && *tzdir != '\0' ? tzdir : "/usr/share/zoneinfo") + "/leap-seconds.list";
 }
 
-TEST(LeapSecondTable, BuiltInMatchesErfaAndExpiresInJune2026) {
+std::string day_of(const Datetime& d) { return to_string(d, '-').substr(0, 10); }
+
+// Where two tables contradict each other: an entry they both have that
+// differs, or a leap second one lacks before the other's expiry. "" where
+// they agree; either may be the newer.
+std::string contradiction(const leap_second_table& a, const leap_second_table& b) {
+    const std::vector<leap_second_table::entry>& x = a.entries();
+    const std::vector<leap_second_table::entry>& y = b.entries();
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+        if (stored(x[i].utc) != stored(y[i].utc) || x[i].tai_minus_utc != y[i].tai_minus_utc) {
+            return "entry " + std::to_string(i) + ": " + day_of(x[i].utc) + " " + std::to_string(x[i].tai_minus_utc) +
+                   " s against " + day_of(y[i].utc) + " " + std::to_string(y[i].tai_minus_utc) + " s";
+        }
+    }
+    const auto lacks = [](const leap_second_table& longer, std::size_t i, const leap_second_table& shorter) {
+        const Datetime step = longer.entries()[i].utc;
+        return shorter.expired(step)
+                   ? std::string()
+                   : "a step on " + day_of(step) + " that a table valid until " + day_of(shorter.expires()) + " lacks";
+    };
+    return x.size() > y.size() ? lacks(a, y.size(), b) : y.size() > x.size() ? lacks(b, x.size(), a) : "";
+}
+
+// What to do where the system's list is newer than the built-in table.
+std::string update_note(const leap_second_table& system, const leap_second_table& built_in) {
+    if (system.entries().size() <= built_in.entries().size() && !(built_in.expires() < system.expires())) {
+        return "";
+    }
+    return system_list_path() + " is newer than the built-in table: it has " + std::to_string(system.entries().size()) +
+           " entries (built-in " + std::to_string(built_in.entries().size()) + ") and expires " +
+           day_of(system.expires()) + " (built-in " + day_of(built_in.expires()) +
+           "). Update the built-in table: python3 tools/update_leap_seconds.py " + system_list_path();
+}
+
+// The system's list and the built-in table agree on every entry they share
+// and contradict nothing, whichever is newer; a newer system list is
+// reported with what to update, as tzdata may be newer than the library.
+TEST(LeapSecondTable, BuiltInAgreesWithTheSystemList) {
+    std::optional<leap_second_table> system;
+    try {
+        system = leap_second_table::from_system();
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what() << " (Debian: tzdata)";
+    }
+    EXPECT_EQ(contradiction(*system, leap_second_table::built_in()), "");
+    const std::string note = update_note(*system, leap_second_table::built_in());
+    if (!note.empty()) {
+        std::cout << "[   NOTE   ] " << note << '\n';
+    }
+}
+
+// A list in the published form from (NTP time, TAI - UTC) rows and an
+// expiry, with its #h line: SHA-1 by the list's own rule, the #@ number and
+// each row's two numbers concatenated.
+std::string hashed_list(const std::vector<std::pair<std::int64_t, int>>& rows, std::int64_t expiry) {
+    std::string text = "#@\t" + std::to_string(expiry) + "\n";
+    std::string numbers = std::to_string(expiry);
+    for (const auto& [time, offset] : rows) {
+        text += std::to_string(time) + "\t" + std::to_string(offset) + "\n";
+        numbers += std::to_string(time) + std::to_string(offset);
+    }
+    const std::string hash = hex(datetime_detail::scale::sha1(numbers.data(), numbers.size()));
+    text += "#h";
+    for (std::size_t i = 0; i < hash.size(); i += 8) {
+        text += " " + hash.substr(i, 8);
+    }
+    return text + "\n";
+}
+
+std::int64_t ntp_of(const Datetime& utc_midnight) { return (std::llround(stored(utc_midnight)) - 2415021) * 86400; }
+
+std::vector<std::pair<std::int64_t, int>> built_in_rows() {
+    std::vector<std::pair<std::int64_t, int>> rows;
+    for (const leap_second_table::entry& e : leap_second_table::built_in().entries()) {
+        rows.emplace_back(ntp_of(e.utc), e.tai_minus_utc);
+    }
+    return rows;
+}
+
+leap_second_table read_text(const std::string& text) {
+    std::istringstream in(text);
+    return leap_second_table::read(in);
+}
+
+// The comparison above on lists made for it: the newer ones agree and are
+// reported, an older one agrees silently, and each kind of disagreement is
+// found.
+TEST(LeapSecondTable, TheSystemListComparisonFindsWhatContradicts) {
+    const leap_second_table& built_in = leap_second_table::built_in();
+    const std::int64_t expiry = ntp_of(built_in.expires());
+    const std::int64_t year = 86400 * 365;
+    const auto plus = [](std::vector<std::pair<std::int64_t, int>> rows, std::int64_t time, int offset) {
+        rows.emplace_back(time, offset);
+        return rows;
+    };
+    const std::vector<std::pair<std::int64_t, int>> rows = built_in_rows();
+    std::vector<std::pair<std::int64_t, int>> shifted = rows;
+    shifted[20].first += 86400 * 181;
+    struct Case {
+        const char* what;
+        std::string list;
+        bool contradicts;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"the same list", hashed_list(rows, expiry), false, false},
+        {"a later expiry", hashed_list(rows, expiry + year), false, true},
+        {"a leap second after the expiry", hashed_list(plus(rows, expiry + 86400 * 3, 38), expiry + year), false, true},
+        {"a negative leap second after it", hashed_list(plus(rows, expiry + 86400 * 3, 36), expiry + year), false,
+         true},
+        {"an older list", hashed_list({rows.begin(), rows.end() - 1}, rows.back().first), false, false},
+        {"a leap second before the expiry", hashed_list(plus(rows, expiry - 86400 * 3, 38), expiry + year), true, true},
+        {"a leap second moved", hashed_list(shifted, expiry), true, false},
+        {"a list that lacks one it should have", hashed_list({rows.begin(), rows.end() - 1}, rows.back().first + 86400),
+         true, false},
+    };
+    for (const Case& c : cases) {
+        const leap_second_table system = read_text(c.list);
+        EXPECT_EQ(!contradiction(system, built_in).empty(), c.contradicts) << c.what;
+        EXPECT_EQ(!contradiction(built_in, system).empty(), c.contradicts) << c.what;
+        EXPECT_EQ(!update_note(system, built_in).empty(), c.newer) << c.what;
+    }
+}
+
+TEST(LeapSecondTable, BuiltInMatchesErfa) {
     const leap_second_table& t = leap_second_table::built_in();
-    EXPECT_EQ(to_string(t.expires(), '-'), "2026-06-28T00:00:00");
     for (std::size_t i = 0; i < t.entries().size(); ++i) {
         const leap_second_table::entry& e = t.entries()[i];
-        EXPECT_EQ(erfa_dat(jd(e.utc)), e.tai_minus_utc) << to_string(e.utc, '-');
+        EXPECT_EQ(erfa_dat(stored(e.utc)), e.tai_minus_utc) << to_string(e.utc, '-');
         if (i > 0) {
-            EXPECT_EQ(erfa_dat(jd(e.utc) - 1e-5), e.tai_minus_utc - 1) << to_string(e.utc, '-');
+            EXPECT_EQ(erfa_dat(stored(e.utc) - 1e-5), e.tai_minus_utc - 1) << to_string(e.utc, '-');
         }
+    }
+}
+
+// A table is stale from its expiry's midnight on, and for no date at all.
+TEST(LeapSecondTable, ExpiredFromTheExpiryOn) {
+    const leap_second_table& t = leap_second_table::built_in();
+    const double e = stored(t.expires());
+    struct Case {
+        double utc;
+        bool expired;
+    };
+    const Case cases[] = {
+        {e, true},
+        {std::nextafter(e, 0.0), false},
+        {std::nextafter(e, 1e300), true},
+        {stored(Datetime(2024, 10, 10, 12, 0, 0)), false},
+        {stored(t.entries().back().utc), false},
+        {stored(Datetime(2100, 1, 1)), true},
+        {std::numeric_limits<double>::infinity(), true},
+        {-std::numeric_limits<double>::infinity(), false},
+        {std::nan(""), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.expired(holding(c.utc)), c.expired) << std::setprecision(17) << c.utc;
+    }
+    const leap_second_table short_one = read_text(hashed_list({{2272060800, 10}}, 2287785600));
+    EXPECT_EQ(to_string(short_one.expires(), '-'), "1972-07-01T00:00:00");
+    EXPECT_FALSE(short_one.expired(Datetime(1972, 6, 30, 23, 59, 59)));
+    EXPECT_TRUE(short_one.expired(Datetime(1972, 7, 1, 0, 0, 0)));
+}
+
+// The index helpers are the conversions' own, not the table's interface.
+template <class T>
+concept exposes_index = requires(const T& t) {
+    t.index_at_utc(0.0);
+}
+|| requires(const T& t) { t.index_at_double(0.0, false); }
+|| requires(const T& t) { t.day(std::size_t{0}); };
+static_assert(!exposes_index<leap_second_table>);
+
+// Moving a table copies it: the table moved from converts as before, with
+// every entry (an empty one would be read before its first element).
+TEST(LeapSecondTable, AMovedFromTableConvertsAsBefore) {
+    leap_second_table source = read_text(hashed_list(built_in_rows(), ntp_of(leap_second_table::built_in().expires())));
+    const leap_second_table moved(std::move(source));  // NOLINT(performance-move-const-arg): the move is the test
+    leap_second_table assigned = leap_second_table::built_in();
+    assigned = std::move(source);  // NOLINT(bugprone-use-after-move,performance-move-const-arg)
+    const leap_second_table* const tables[] = {&source, &moved, &assigned};  // NOLINT(bugprone-use-after-move)
+    for (const leap_second_table* t : tables) {
+        ASSERT_EQ(t->entries().size(), leap_second_table::built_in().entries().size());
+        EXPECT_EQ(tai_minus_utc(Datetime(2024, 1, 1), *t), 37.0);
+        EXPECT_EQ(tai_minus_utc(Datetime(1972, 1, 1, 0, 0, 0), *t), 10.0);
+        const Datetime tai = tai_from_utc_string("2016-12-31T23:59:60.5Z", *t);
+        EXPECT_EQ(utc_string(tai, 1, *t), "2016-12-31T23:59:60.5Z");
+        EXPECT_EQ(stored(utc_from_tt(tt_from_utc(Datetime(2024, 1, 1), *t), *t)), stored(Datetime(2024, 1, 1)));
     }
 }
 
@@ -680,11 +832,28 @@ std::string spaced(const std::string& hash) {
     return text;
 }
 
-TEST(LeapSecondTable, ReadsAListWithOrWithoutItsHash) {
-    for (const std::string& text : {list_with_hash(spaced(short_hash())),
-                                    std::string(short_list).substr(0, std::string(short_list).find("#h"))}) {
+// The message of what read() throws for text, or "" where it reads.
+std::string refusal(const std::string& text,
+                    leap_second_table::hash_line hash = leap_second_table::hash_line::required) {
+    std::istringstream in(text);
+    try {
+        (void)leap_second_table::read(in, hash);
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// With its hash a list reads either way; without one it reads only where
+// the caller asks for that, since a list cut short lacks its last line.
+TEST(LeapSecondTable, ReadsAListWithItsHashOrUncheckedWithout) {
+    const std::string without = std::string(short_list).substr(0, std::string(short_list).find("#h"));
+    for (const auto& [text, hash] :
+         {std::pair{list_with_hash(spaced(short_hash())), leap_second_table::hash_line::required},
+          std::pair{list_with_hash(spaced(short_hash())), leap_second_table::hash_line::optional},
+          std::pair{without, leap_second_table::hash_line::optional}}) {
         std::istringstream in(text);
-        const leap_second_table t = leap_second_table::read(in);
+        const leap_second_table t = leap_second_table::read(in, hash);
         ASSERT_EQ(t.entries().size(), 3u);
         EXPECT_EQ(to_string(t.entries()[2].utc, '-'), "1973-01-01T00:00:00");
         EXPECT_EQ(t.entries()[2].tai_minus_utc, 12);
@@ -692,9 +861,66 @@ TEST(LeapSecondTable, ReadsAListWithOrWithoutItsHash) {
         // Past its last entry the table keeps 12 s.
         EXPECT_EQ(tai_minus_utc(Datetime(2024, 1, 1), t), 12.0);
     }
+    EXPECT_EQ(refusal(without), "Datetime: leap-seconds list, line 6: no #h hash line: the list may be cut short");
+    // Unchecked means the hash may be missing, not wrong.
+    std::string wrong = short_hash();
+    wrong[0] = wrong[0] == '0' ? '1' : '0';
+    EXPECT_NE(
+        refusal(list_with_hash(spaced(wrong)), leap_second_table::hash_line::optional).find("line 7: the #h hash"),
+        std::string::npos);
 }
 
-// Each broken list throws std::invalid_argument naming the line and the fault.
+std::string file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// tzdata 2026f's leap-seconds.list, beside this file.
+std::string list_2026f() {
+    const std::string here = __FILE__;
+    const std::string text = file_text(here.substr(0, here.rfind('/') + 1) + "data/leap-seconds-2026f.list");
+    EXPECT_EQ(text.size(), 5065u) << "tests/data/leap-seconds-2026f.list";
+    return text;
+}
+
+// A list cut short on a line boundary is a valid shorter list but for its
+// #h line, the last: tzdata's list cut at 3765 bytes holds one entry and at
+// 4727 bytes 27, and each is refused unless read unchecked. So is the list
+// cut at every other line, the system's too.
+TEST(LeapSecondTable, RefusesAListCutShort) {
+    const std::string full = list_2026f();
+    ASSERT_EQ(full.size(), 5065u);
+    struct Case {
+        std::size_t bytes;
+        std::size_t entries;
+        int offset;
+    };
+    for (const Case& c : {Case{3765, 1, 10}, Case{4727, 27, 36}}) {
+        const std::string cut = full.substr(0, c.bytes);
+        ASSERT_EQ(cut.back(), '\n');
+        std::istringstream in(cut);
+        const leap_second_table unchecked = leap_second_table::read(in, leap_second_table::hash_line::optional);
+        EXPECT_EQ(unchecked.entries().size(), c.entries);
+        EXPECT_EQ(tai_minus_utc(Datetime(2030, 1, 1), unchecked), c.offset);
+        EXPECT_NE(refusal(cut).find("no #h hash line: the list may be cut short"), std::string::npos) << refusal(cut);
+    }
+    std::vector<std::string> lists = {full};
+    const std::string system = file_text(system_list_path());
+    if (!system.empty()) {
+        lists.push_back(system);
+    }
+    for (const std::string& list : lists) {
+        EXPECT_EQ(refusal(list), "");
+        for (std::size_t end = list.find('\n'); end + 1 < list.size(); end = list.find('\n', end + 1)) {
+            ASSERT_NE(refusal(list.substr(0, end + 1)), "") << end + 1 << " bytes";
+        }
+    }
+}
+
+// Each broken list throws std::invalid_argument naming the line and the
+// fault; none has a #h line, and the fault on a line comes first.
 TEST(LeapSecondTable, RefusesBrokenLists) {
     struct Case {
         std::string text;
@@ -721,53 +947,205 @@ TEST(LeapSecondTable, RefusesBrokenLists) {
         {"", "the list is empty"},
     };
     for (const Case& c : cases) {
-        std::istringstream in(c.text);
-        try {
-            (void)leap_second_table::read(in);
-            ADD_FAILURE() << c.text << " was read";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << "\nfor\n" << c.text;
+        for (const leap_second_table::hash_line hash :
+             {leap_second_table::hash_line::required, leap_second_table::hash_line::optional}) {
+            const std::string message = refusal(c.text, hash);
+            EXPECT_NE(message.find(c.message), std::string::npos) << message << "\nfor\n" << c.text;
         }
     }
     // The right hash reads, a wrong one does not.
-    std::istringstream good(list_with_hash(spaced(short_hash())));
-    EXPECT_NO_THROW((void)leap_second_table::read(good));
+    EXPECT_EQ(refusal(list_with_hash(spaced(short_hash()))), "");
     std::string wrong = short_hash();
     wrong[0] = wrong[0] == '0' ? '1' : '0';
-    std::istringstream bad(list_with_hash(spaced(wrong)));
-    EXPECT_THROW((void)leap_second_table::read(bad), std::invalid_argument);
+    EXPECT_NE(refusal(list_with_hash(spaced(wrong))), "");
 }
 
-// What a file may look like beyond the published form: CRLF line ends, a
-// last line without one, a 10 MB comment; and the message of a 10 MB line
-// that is not a number stays short.
-TEST(LeapSecondTable, ReadsCrlfAnUnendedLineAndLongLines) {
-    const std::size_t ten_mb = 10000000;
+// A stream buffer that gives text and then, at its end, fails (throws what
+// fail() throws) or, where endless, gives 'x' for ever.
+class Source : public std::streambuf {
+public:
+    Source(std::string text, std::function<void()> fail) : text_(std::move(text)), fail_(std::move(fail)) {}
+    std::size_t taken() const { return taken_; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() != nullptr && gptr() < egptr()) {
+            return traits_type::to_int_type(*gptr());
+        }
+        if (next_ < text_.size()) {
+            const std::size_t n = std::min<std::size_t>(64, text_.size() - next_);
+            chunk_.assign(text_, next_, n);
+            next_ += n;
+        } else if (fail_) {
+            fail_();
+            chunk_.assign(64, 'x');
+        } else {
+            return traits_type::eof();
+        }
+        taken_ += chunk_.size();
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    std::function<void()> fail_;
+    std::string chunk_;
+    std::size_t next_ = 0;
+    std::size_t taken_ = 0;
+};
+
+// A stream that fails is not at its end: the list it was giving is not
+// read as a shorter one, whether the buffer fails after tzdata's first
+// entry, runs out of memory at once, or the stream was failed before.
+TEST(LeapSecondTable, AStreamThatFailsIsAnErrorNamingTheLine) {
+    const std::string full = list_2026f();
+    const std::function<void()> breaks = [] { throw std::runtime_error("the disk went away"); };
+    const std::function<void()> exhausted = [] { throw std::bad_alloc(); };
+    struct Case {
+        std::string text;
+        std::function<void()> fail;
+        const char* message;
+    };
+    const Case cases[] = {
+        {full.substr(0, 3765), breaks, "line 87: reading failed before the end of the list"},
+        {full.substr(0, 3760), breaks, "line 86: reading failed before the end of the list"},
+        {"", exhausted, "line 1: reading failed before the end of the list"},
+    };
+    for (const Case& c : cases) {
+        for (const leap_second_table::hash_line hash :
+             {leap_second_table::hash_line::required, leap_second_table::hash_line::optional}) {
+            Source source(c.text, c.fail);
+            std::istream in(&source);
+            try {
+                (void)leap_second_table::read(in, hash);
+                ADD_FAILURE() << c.message << ": read";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            }
+        }
+    }
+    std::istringstream failed(full);
+    failed.setstate(std::ios::failbit);
+    try {
+        (void)leap_second_table::read(failed);
+        ADD_FAILURE() << "a failed stream was read";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("line 1: reading failed"), std::string::npos) << e.what();
+    }
+}
+
+// Lines up to 4096 characters ('\r' included) read, longer ones do not,
+// and an endless line stops at its limit: CRLF line ends, a last line
+// without one and comments at the limit read; the message of a 10 MB line
+// stays short.
+TEST(LeapSecondTable, ReadsCrlfAnUnendedLineAndLinesUpTo4096Characters) {
     std::string comment = "#";
-    comment.resize(ten_mb, 'x');
-    comment += "\n";
-    std::string long_comments = comment;
-    long_comments += "#@ 3991593600\n";
-    long_comments += comment;
-    long_comments += "2272060800 10\n2287785600 11\n";
+    comment.resize(4096, 'x');
+    const std::string at_limit =
+        comment + "\n#@ 3991593600\n" + comment + "\n2272060800 10" + std::string(4096 - 13, ' ') + "\n2287785600 11\n";
     for (const std::string& text : {std::string("#@ 3991593600\r\n2272060800 10\r\n2287785600\t11 # Jul\r\n"),
-                                    std::string("#@ 3991593600\n2272060800 10\n2287785600\t11"), long_comments}) {
+                                    std::string("#@ 3991593600\n2272060800 10\n2287785600\t11"), at_limit}) {
         std::istringstream in(text);
-        const leap_second_table t = leap_second_table::read(in);
+        const leap_second_table t = leap_second_table::read(in, leap_second_table::hash_line::optional);
         ASSERT_EQ(t.entries().size(), 2u);
         EXPECT_EQ(t.entries()[1].tai_minus_utc, 11);
     }
-    for (const char digit : {'1', 'x'}) {
+    const std::string too_long = "line 2: the line is longer than 4096 characters";
+    EXPECT_NE(refusal("#@ 3991593600\n" + comment + "x\n2272060800 10\n").find(too_long), std::string::npos);
+    EXPECT_NE(refusal("#@ 3991593600\n" + comment + "\r\n2272060800 10\n").find(too_long), std::string::npos);
+    for (const char digit : {'1', 'x', '#'}) {
         std::string text = "#@ 3991593600\n";
-        text.resize(text.size() + ten_mb, digit);
+        text.resize(text.size() + 10000000, digit);
         text += " 10\n";
-        std::istringstream in(text);
+        const std::string message = refusal(text);
+        EXPECT_LT(message.size(), 300u);
+        EXPECT_NE(message.find(too_long), std::string::npos) << message;
+    }
+    Source endless("#@ 3991593600\n", [] {});
+    std::istream in(&endless);
+    EXPECT_THROW((void)leap_second_table::read(in), std::invalid_argument);
+    EXPECT_LT(endless.taken(), 14u + 4096 + 64 + 1);
+}
+
+// Sets TZDIR for the life of the object, then puts it back.
+class Tzdir {
+public:
+    explicit Tzdir(const char* value) {
+        if (const char* old = std::getenv("TZDIR")) {
+            old_ = old;
+        }
+        if (value == nullptr) {
+            ::unsetenv("TZDIR");
+        } else {
+            ::setenv("TZDIR", value, 1);
+        }
+    }
+    Tzdir(const Tzdir&) = delete;
+    Tzdir& operator=(const Tzdir&) = delete;
+    ~Tzdir() {
+        if (old_) {
+            ::setenv("TZDIR", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TZDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// from_system reads $TZDIR/leap-seconds.list, or the system's where TZDIR is
+// unset or empty, with read()'s checks, and names the path it could not read.
+TEST(LeapSecondTable, FromSystemReadsTzdirsListOrNamesThePathItTried) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("datetime-tzdir-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "cut");
+    std::filesystem::create_directories(dir / "directory" / "leap-seconds.list");
+    const std::int64_t ntp_2029 = ntp_of(Datetime(2029, 1, 1, 0, 0, 0));
+    std::vector<std::pair<std::int64_t, int>> rows = built_in_rows();
+    rows.emplace_back(ntp_2029, 38);
+    std::ofstream(dir / "leap-seconds.list") << hashed_list(rows, ntp_2029 + 86400 * 180);
+    std::ofstream(dir / "cut" / "leap-seconds.list") << list_2026f().substr(0, 4727);
+    const std::string missing = (dir / "none").string();
+    {
+        const Tzdir tzdir(dir.c_str());
+        const leap_second_table t = leap_second_table::from_system();
+        EXPECT_EQ(t.entries().size(), rows.size());
+        EXPECT_EQ(tai_minus_utc(Datetime(2029, 1, 1, 0, 0, 0), t), 38.0);
+        EXPECT_EQ(contradiction(t, leap_second_table::built_in()), "");
+        EXPECT_NE(update_note(t, leap_second_table::built_in()), "");
+    }
+    struct Case {
+        std::string tzdir;
+        std::string message;
+    };
+    const Case cases[] = {
+        {missing, "Datetime: cannot open the leap-seconds list " + missing + "/leap-seconds.list"},
+        {(dir / "cut").string(),
+         "Datetime: leap-seconds list " + (dir / "cut").string() + "/leap-seconds.list, line 112: no #h hash line"},
+        {(dir / "directory").string(), "/directory/leap-seconds.list, line 1: reading failed"},
+    };
+    for (const Case& c : cases) {
+        const Tzdir tzdir(c.tzdir.c_str());
         try {
-            (void)leap_second_table::read(in);
-            ADD_FAILURE() << "read";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_LT(std::string(e.what()).size(), 300u);
-            EXPECT_NE(std::string(e.what()).find("line 2: "), std::string::npos) << e.what();
+            (void)leap_second_table::from_system();
+            ADD_FAILURE() << c.tzdir << ": read";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(dynamic_cast<const std::runtime_error*>(&e) != nullptr, c.tzdir == missing) << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
+    // Unset or empty, the system's own list.
+    const std::string system = file_text("/usr/share/zoneinfo/leap-seconds.list");
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        const Tzdir tzdir(value);
+        if (system.empty()) {
+            EXPECT_THROW((void)leap_second_table::from_system(), std::runtime_error);
+        } else {
+            EXPECT_EQ(contradiction(leap_second_table::from_system(), read_text(system)), "");
+            EXPECT_EQ(stored(leap_second_table::from_system().expires()), stored(read_text(system).expires()));
         }
     }
 }
@@ -775,37 +1153,19 @@ TEST(LeapSecondTable, ReadsCrlfAnUnendedLineAndLongLines) {
 // A newer list with a leap second at the end of 2027 moves the
 // conversions after it, and only those.
 TEST(LeapSecondTable, ANewerListTakesItsLeapSeconds) {
-    std::ifstream file(system_list);
-    std::stringstream text;
-    if (file) {
-        text << file.rdbuf();
-    }
-    std::string list = text.str();
-    if (list.empty()) {
-        GTEST_SKIP() << system_list << " is not installed (Debian: tzdata)";
-    }
-    // Drop the hash and the expiry, add 2028-01-01 (NTP 3408... days) and a
-    // later expiry.
-    std::string kept;
-    std::istringstream lines(list);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, 2, "#h") != 0 && line.compare(0, 2, "#@") != 0) {
-            kept += line + "\n";
-        }
-    }
-    const std::int64_t ntp_2028 = (std::llround(jd(Datetime(2028, 1, 1))) - 2415021) * 86400;
-    kept += std::to_string(ntp_2028) + "\t38\n#@\t" + std::to_string(ntp_2028 + 86400ll * 365) + "\n";
-    std::istringstream in(kept);
-    const leap_second_table newer = leap_second_table::read(in);
+    const std::int64_t ntp_2028 = ntp_of(Datetime(2028, 1, 1, 0, 0, 0));
+    std::vector<std::pair<std::int64_t, int>> rows = built_in_rows();
+    rows.emplace_back(ntp_2028, 38);
+    const leap_second_table newer = read_text(hashed_list(rows, ntp_2028 + 86400ll * 365));
     EXPECT_EQ(tai_minus_utc(Datetime(2027, 12, 31, 23, 59, 59), newer), 37.0);
     EXPECT_EQ(tai_minus_utc(Datetime(2028, 1, 1, 0, 0, 0), newer), 38.0);
     EXPECT_EQ(tai_minus_utc(Datetime(2028, 1, 1, 0, 0, 0)), 37.0);
     const Datetime tai = tai_from_utc_string("2027-12-31T23:59:60.25Z", newer);
     EXPECT_EQ(utc_string(tai, 2, newer), "2027-12-31T23:59:60.25Z");
     EXPECT_THROW(tai_from_utc_string("2027-12-31T23:59:60.25Z"), std::invalid_argument);
-    EXPECT_EQ(jd(utc_from_tai(tai_from_utc(Datetime(2030, 5, 5, 5, 5, 5), newer), newer)),
-              jd(Datetime(2030, 5, 5, 5, 5, 5)));
-    EXPECT_TRUE(is_nearest(jd(Datetime(2030, 5, 5)), jd(tai_from_utc(Datetime(2030, 5, 5), newer)), 38, 86400));
+    EXPECT_EQ(stored(utc_from_tai(tai_from_utc(Datetime(2030, 5, 5, 5, 5, 5), newer), newer)),
+              stored(Datetime(2030, 5, 5, 5, 5, 5)));
+    EXPECT_TRUE(is_nearest(stored(Datetime(2030, 5, 5)), stored(tai_from_utc(Datetime(2030, 5, 5), newer)), 38, 86400));
 }
 
 }  // namespace

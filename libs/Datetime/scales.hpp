@@ -25,8 +25,8 @@
 //   it. Before 1960-01-01 UTC has no offset: every function that takes or
 //   gives UTC throws std::out_of_range there, and for a NaN or an infinity.
 // - The leap seconds come from a leap_second_table: the built-in one, that
-//   of the leap-seconds.list that tzdata 2025b installs (expires
-//   2026-06-28), or one read from a newer list. Past a table's expiry the
+//   of the leap-seconds.list that tzdata 2026f installs (expires
+//   2027-06-28), or one read from a newer list. Past a table's expiry the
 //   conversions use its last offset, as if no leap second had been
 //   announced; read a newer list to take later ones into account.
 // - Inside a positive step (a leap second, whose UTC reading is 23:59:60.x,
@@ -56,6 +56,7 @@
 #include "detail/text_out.hpp"
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <stdexcept>
@@ -64,7 +65,8 @@
 
 // The leap seconds: from 1972 on, the UTC midnights from which each value
 // of TAI - UTC holds, and the date until which the list is known to be
-// complete.
+// complete. A table is never empty: copying or moving one copies it, so a
+// table moved from still converts as before.
 class leap_second_table {
 public:
     struct entry {
@@ -73,8 +75,14 @@ public:
         int tai_minus_utc;  // cppcheck-suppress unusedStructMember
     };
 
-    // The list that tzdata 2025b installs as leap-seconds.list, up to the
-    // leap second of 2016-12-31; it expires on 2026-06-28.
+    // Whether read() requires the "#h" line. The line comes last, so a list
+    // cut short on a line boundary is a valid shorter list without it; with
+    // optional a list without one is read unchecked (one with one is
+    // still checked).
+    enum class hash_line { required, optional };
+
+    // The list that tzdata 2026f installs as leap-seconds.list, up to the
+    // leap second of 2016-12-31; it expires on 2027-06-28.
     static const leap_second_table& built_in();
 
     // Reads a list in the IERS/NIST leap-seconds.list form: "#$" the time
@@ -83,19 +91,52 @@ public:
     // perhaps followed by a comment; other lines starting with '#' are
     // comments. Checks that the entries are UTC midnights in increasing
     // order, that each step is +1 s or -1 s, that the first is 10 s on
-    // 1972-01-01, that there is an expiry line after the last entry, and,
-    // where there is an "#h" line, that it is the SHA-1 of the "#$" and
-    // "#@" numbers and each entry's two numbers concatenated in file order
-    // without white space. Anything else throws std::invalid_argument
-    // naming the line by its number and saying what is wrong.
-    static leap_second_table read(std::istream& in);
+    // 1972-01-01, that there is an expiry line after the last entry, that
+    // the "#h" line is the SHA-1 of the "#$" and "#@" numbers and each
+    // entry's two numbers concatenated in file order without white space,
+    // that no line is longer than 4096 characters and that the stream does
+    // not fail before its end. Anything else throws std::invalid_argument
+    // naming the line by its number and saying what is wrong; a fault on a
+    // line is reported before a missing "#h" line.
+    static leap_second_table read(std::istream& in, hash_line hash = hash_line::required);
+
+    // Reads the system's list, as read() does: $TZDIR/leap-seconds.list
+    // where TZDIR is set and not empty, else
+    // /usr/share/zoneinfo/leap-seconds.list. Throws std::runtime_error
+    // naming the path where there is no file to read there. Only this
+    // reads a file: the conversions use the table they are given.
+    static leap_second_table from_system();
 
     // 00:00:00 UTC of the expiry day.
     Datetime expires() const;
 
+    // Whether the table is stale at UTC reading utc: at or after expires(),
+    // where a leap second may have been announced that it lacks (and for a
+    // value without a date). Read a newer list then.
+    bool expired(const Datetime& utc) const;
+
     const std::vector<entry>& entries() const;
 
-    // ---- For the conversions below.
+    leap_second_table(const leap_second_table&) = default;
+    leap_second_table& operator=(const leap_second_table&) = default;
+    ~leap_second_table() = default;
+
+private:
+    friend struct datetime_detail::scale::table_access;
+
+    leap_second_table() = default;
+
+    std::vector<entry> entries_;
+    std::vector<std::int64_t> days_;
+    std::vector<double> tai_starts_;  // each entry's UTC midnight in TAI and in TT
+    std::vector<double> tt_starts_;
+    Datetime expires_;
+
+    static Datetime midnight(std::int64_t day_number);
+
+    static leap_second_table from_reader(const datetime_detail::scale::list_reader& reader);
+
+    void add(std::int64_t day_number, int offset);
 
     // The index of the entry in force at UTC Julian date x >= 1972-01-01.
     std::size_t index_at_utc(double x) const;
@@ -107,19 +148,6 @@ public:
 
     // The day number of the day that entry i begins.
     std::int64_t day(std::size_t i) const;
-
-private:
-    leap_second_table() = default;
-
-    std::vector<entry> entries_;
-    std::vector<std::int64_t> days_;
-    std::vector<double> tai_starts_;  // each entry's UTC midnight in TAI and in TT
-    std::vector<double> tt_starts_;
-    Datetime expires_;
-
-    static Datetime midnight(std::int64_t day_number);
-
-    void add(std::int64_t day_number, int offset);
 };
 
 // ---- TAI, TT and GPS time
@@ -188,31 +216,72 @@ inline Datetime utc_from_ut1(const Datetime& ut1, double dut1_seconds);
 // Definitions.
 
 inline const leap_second_table& leap_second_table::built_in() {
-    // NTP seconds and TAI - UTC from the list, and its expiry.
     static const leap_second_table table = [] {
-        static const std::int64_t times[] = {2272060800, 2287785600, 2303683200, 2335219200, 2366755200, 2398291200,
-                                             2429913600, 2461449600, 2492985600, 2524521600, 2571782400, 2603318400,
-                                             2634854400, 2698012800, 2776982400, 2840140800, 2871676800, 2918937600,
-                                             2950473600, 2982009600, 3029443200, 3076704000, 3124137600, 3345062400,
-                                             3439756800, 3550089600, 3644697600, 3692217600};
+        // Written by tools/update_leap_seconds.py from tzdata 2026f's leap-seconds.list.
+        static const std::int64_t list[][2] = {
+            // NTP seconds and TAI - UTC
+            {2272060800, 10},  // 1972-01-01
+            {2287785600, 11},  // 1972-07-01
+            {2303683200, 12},  // 1973-01-01
+            {2335219200, 13},  // 1974-01-01
+            {2366755200, 14},  // 1975-01-01
+            {2398291200, 15},  // 1976-01-01
+            {2429913600, 16},  // 1977-01-01
+            {2461449600, 17},  // 1978-01-01
+            {2492985600, 18},  // 1979-01-01
+            {2524521600, 19},  // 1980-01-01
+            {2571782400, 20},  // 1981-07-01
+            {2603318400, 21},  // 1982-07-01
+            {2634854400, 22},  // 1983-07-01
+            {2698012800, 23},  // 1985-07-01
+            {2776982400, 24},  // 1988-01-01
+            {2840140800, 25},  // 1990-01-01
+            {2871676800, 26},  // 1991-01-01
+            {2918937600, 27},  // 1992-07-01
+            {2950473600, 28},  // 1993-07-01
+            {2982009600, 29},  // 1994-07-01
+            {3029443200, 30},  // 1996-01-01
+            {3076704000, 31},  // 1997-07-01
+            {3124137600, 32},  // 1999-01-01
+            {3345062400, 33},  // 2006-01-01
+            {3439756800, 34},  // 2009-01-01
+            {3550089600, 35},  // 2012-07-01
+            {3644697600, 36},  // 2015-07-01
+            {3692217600, 37},  // 2017-01-01
+        };
+        const std::int64_t expiry = 4023129600;  // 2027-06-28
+        // End of the written lines.
         leap_second_table t;
-        int offset = 10;
-        for (const std::int64_t time : times) {
-            t.add(datetime_detail::scale::ntp_epoch_day + time / 86400, offset++);
+        for (const std::int64_t* const row : list) {
+            t.add(datetime_detail::scale::ntp_epoch_day + row[0] / 86400, static_cast<int>(row[1]));
         }
-        t.expires_ = midnight(datetime_detail::scale::ntp_epoch_day + 3991593600ll / 86400);
+        t.expires_ = midnight(datetime_detail::scale::ntp_epoch_day + expiry / 86400);
         return t;
     }();
     return table;
 }
 
-inline leap_second_table leap_second_table::read(std::istream& in) {
-    datetime_detail::scale::list_reader reader;
-    std::string line;
-    while (std::getline(in, line)) {
-        reader.line(line);
+inline leap_second_table leap_second_table::read(std::istream& in, hash_line hash) {
+    datetime_detail::scale::list_reader reader(hash == hash_line::required, std::string());
+    for (std::istream::int_type c = 0; (c = in.get()) != std::istream::traits_type::eof();) {
+        reader.put(std::istream::traits_type::to_char_type(c));
     }
-    reader.finish();
+    reader.end(in.bad() || !in.eof());
+    return from_reader(reader);
+}
+
+inline leap_second_table leap_second_table::from_system() {
+    const char* const tzdir = std::getenv("TZDIR");
+    const std::string path =
+        std::string(tzdir != nullptr && *tzdir != '\0' ? tzdir : "/usr/share/zoneinfo") + "/leap-seconds.list";
+    datetime_detail::scale::list_reader reader(true, path);
+    if (!datetime_detail::scale::read_file(path, reader)) {
+        DATETIME_DETAIL_THROW(std::runtime_error("Datetime: cannot open the leap-seconds list " + path));
+    }
+    return from_reader(reader);
+}
+
+inline leap_second_table leap_second_table::from_reader(const datetime_detail::scale::list_reader& reader) {
     leap_second_table table;
     for (const datetime_detail::scale::list_reader::step& s : reader.steps) {
         table.add(datetime_detail::scale::ntp_epoch_day + s.time / 86400, s.tai_minus_utc);
@@ -222,6 +291,8 @@ inline leap_second_table leap_second_table::read(std::istream& in) {
 }
 
 inline Datetime leap_second_table::expires() const { return expires_; }
+
+inline bool leap_second_table::expired(const Datetime& utc) const { return !(utc < expires_); }
 
 inline const std::vector<leap_second_table::entry>& leap_second_table::entries() const { return entries_; }
 
@@ -325,7 +396,7 @@ inline double tai_minus_utc(const Datetime& utc, const leap_second_table& table)
         // a product by the rounded reciprocal.
         return datetime_detail::scale::add_exact(0.0, row.a * (1ll << 31) + e * row.r, 78125, 38);
     }
-    return table.entries()[table.index_at_utc(x)].tai_minus_utc;
+    return table.entries()[datetime_detail::scale::table_access::index_at_utc(table, x)].tai_minus_utc;
 }
 
 inline Datetime tai_from_utc(const Datetime& utc, const leap_second_table& table) {

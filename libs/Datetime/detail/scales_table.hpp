@@ -11,9 +11,11 @@
 #include "text_in.hpp"
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace datetime_detail {
@@ -82,10 +84,10 @@ inline void throw_before_1960() {
     DATETIME_DETAIL_THROW(std::out_of_range("Datetime: UTC has no offset from TAI before 1960-01-01"));
 }
 
-[[noreturn]] inline void fail_line(long long line, const std::string& what) {
-    DATETIME_DETAIL_THROW(
-        std::invalid_argument("Datetime: leap-seconds list, line " + std::to_string(line) + ": " + what));
-}
+// The longest line a list may have, its '\r' counted: published lines are
+// under 100 characters, and a bound keeps a stream without line ends from
+// growing one line until allocation fails.
+const std::size_t max_line_length = 4096;
 
 // A run of decimal digits at p, its value and its text; false where there
 // is none or it passes 2^63.
@@ -117,9 +119,11 @@ inline void skip_blanks(const std::string& line, std::size_t& p) {
     }
 }
 
-// The state of reading a leap-seconds.list, one line at a time; each
+// The state of reading a leap-seconds.list, one character at a time; each
 // method takes one kind of line and throws, naming it, where it is wrong.
 struct list_reader {
+    list_reader(bool hash_required, std::string source) : require_hash(hash_required), name(std::move(source)) {}
+
     struct step {
         std::int64_t time;  // NTP seconds
         int tai_minus_utc;
@@ -131,6 +135,15 @@ struct list_reader {
     long long hash_line = 0;
     std::int64_t expiry = 0;
     std::uint32_t hash[5] = {};
+    bool require_hash;
+    std::string name;     // the file's path, or empty for a stream
+    std::string current;  // the line being read
+
+    std::string title() const { return "Datetime: leap-seconds list" + (name.empty() ? std::string() : " " + name); }
+
+    [[noreturn]] void fail(long long line, const std::string& what) const {
+        DATETIME_DETAIL_THROW(std::invalid_argument(title() + ", line " + std::to_string(line) + ": " + what));
+    }
 
     // "#$" or "#@" and a number of seconds.
     void number_line(const std::string& line) {
@@ -139,16 +152,16 @@ struct list_reader {
         std::int64_t value = 0;
         std::string digits;
         if (!read_decimal(line, p, value, digits)) {
-            fail_line(line_number, "expected a number of seconds after " + line.substr(0, 2));
+            fail(line_number, "expected a number of seconds after " + line.substr(0, 2));
         }
         skip_blanks(line, p);
         if (p != line.size()) {
-            fail_line(line_number, "unexpected text after the number");
+            fail(line_number, "unexpected text after the number");
         }
         hashed += digits;
         if (line[1] == '@') {
             if (expiry_line != 0) {
-                fail_line(line_number, "a second expiry line");
+                fail(line_number, "a second expiry line");
             }
             expiry_line = line_number;
             expiry = value;
@@ -158,7 +171,7 @@ struct list_reader {
     // "#h" and five hexadecimal words, which may lack leading zeros.
     void hash_words(const std::string& line) {
         if (hash_line != 0) {
-            fail_line(line_number, "a second hash line");
+            fail(line_number, "a second hash line");
         }
         hash_line = line_number;
         std::size_t p = 2;
@@ -170,12 +183,12 @@ struct list_reader {
                 word = word << 4 | static_cast<std::uint32_t>(v);
             }
             if (length == 0 || length > 8) {
-                fail_line(line_number, "the hash must be five hexadecimal words of up to 8 digits");
+                fail(line_number, "the hash must be five hexadecimal words of up to 8 digits");
             }
         }
         skip_blanks(line, p);
         if (p != line.size()) {
-            fail_line(line_number, "the hash must be five hexadecimal words of up to 8 digits");
+            fail(line_number, "the hash must be five hexadecimal words of up to 8 digits");
         }
     }
 
@@ -186,23 +199,23 @@ struct list_reader {
         std::string time_digits;
         std::string offset_digits;
         if (!read_decimal(line, p, time, time_digits)) {
-            fail_line(line_number,
-                      "expected an NTP time (seconds since 1900), not " + quote(line.data() + p, line.size() - p));
+            fail(line_number,
+                 "expected an NTP time (seconds since 1900), not " + quote(line.data() + p, line.size() - p));
         }
         const std::size_t after_time = p;
         skip_blanks(line, p);
         if (p == line.size() || line[p] == '#') {
-            fail_line(line_number, "the line ends after the time: expected TAI - UTC");
+            fail(line_number, "the line ends after the time: expected TAI - UTC");
         }
         if (p == after_time || !read_decimal(line, p, offset, offset_digits) || offset > 100000) {
-            fail_line(line_number, "expected TAI - UTC in whole seconds after the time");
+            fail(line_number, "expected TAI - UTC in whole seconds after the time");
         }
         skip_blanks(line, p);
         if (p != line.size() && line[p] != '#') {
-            fail_line(line_number, "unexpected text after TAI - UTC");
+            fail(line_number, "unexpected text after TAI - UTC");
         }
         if (time % 86400 != 0) {
-            fail_line(line_number, "the time is not a UTC midnight");
+            fail(line_number, "the time is not a UTC midnight");
         }
         const step s = {time, static_cast<int>(offset)};
         check_order(s);
@@ -214,17 +227,41 @@ struct list_reader {
     void check_order(const step& s) const {
         if (steps.empty()) {
             if (s.time != 2272060800 || s.tai_minus_utc != 10) {
-                fail_line(line_number, "the first entry must be 10 s on 1972-01-01 (2272060800)");
+                fail(line_number, "the first entry must be 10 s on 1972-01-01 (2272060800)");
             }
             return;
         }
         if (s.time <= steps.back().time) {
-            fail_line(line_number, "the entries are out of order: not after the one before");
+            fail(line_number, "the entries are out of order: not after the one before");
         }
         const int change = s.tai_minus_utc - steps.back().tai_minus_utc;
         if (change != 1 && change != -1) {
-            fail_line(line_number, "a step of " + std::to_string(change) + " s: each step is +1 s or -1 s");
+            fail(line_number, "a step of " + std::to_string(change) + " s: each step is +1 s or -1 s");
         }
+    }
+
+    void put(char c) {
+        if (c == '\n') {
+            line(current);
+            current.clear();
+            return;
+        }
+        if (current.size() == max_line_length) {
+            fail(line_number + 1, "the line is longer than " + std::to_string(max_line_length) + " characters");
+        }
+        current += c;
+    }
+
+    // The end of the input: a read that failed before it is an error, not a
+    // shorter list.
+    void end(bool failed) {
+        if (failed) {
+            fail(line_number + 1, "reading failed before the end of the list");
+        }
+        if (!current.empty()) {
+            line(current);
+        }
+        finish();
     }
 
     void line(std::string text) {
@@ -250,25 +287,70 @@ struct list_reader {
     // What can only be checked at the end: entries, the expiry, the hash.
     void finish() const {
         if (line_number == 0) {  // no line to name
-            DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: leap-seconds list: the list is empty"));
+            DATETIME_DETAIL_THROW(std::invalid_argument(title() + ": the list is empty"));
         }
         if (steps.empty()) {
-            fail_line(line_number, "no entries");
+            fail(line_number, "no entries");
         }
         if (expiry_line == 0) {
-            fail_line(line_number, "no #@ expiry line");
+            fail(line_number, "no #@ expiry line");
         }
         if (expiry <= steps.back().time) {
-            fail_line(expiry_line, "the expiry is not after the last entry");
+            fail(expiry_line, "the expiry is not after the last entry");
         }
-        if (hash_line != 0) {
-            const sha1_digest digest = sha1(hashed.data(), hashed.size());
-            for (unsigned i = 0; i < 5; ++i) {
-                if (digest.word[i] != hash[i]) {
-                    fail_line(hash_line, "the #h hash is not the SHA-1 of the numbers");
-                }
+        if (hash_line == 0) {
+            if (require_hash) {  // the #h line comes last
+                fail(line_number, "no #h hash line: the list may be cut short");
+            }
+            return;
+        }
+        const sha1_digest digest = sha1(hashed.data(), hashed.size());
+        for (unsigned i = 0; i < 5; ++i) {
+            if (digest.word[i] != hash[i]) {
+                fail(hash_line, "the #h hash is not the SHA-1 of the numbers");
             }
         }
+    }
+};
+
+struct file_closer {
+    explicit file_closer(std::FILE* opened) : file(opened) {}
+    file_closer(const file_closer&) = delete;
+    file_closer& operator=(const file_closer&) = delete;
+    ~file_closer() { (void)std::fclose(file); }
+    std::FILE* file;
+};
+
+// Gives reader the bytes of the file at path; false where it cannot be
+// opened. C's streams, as <fstream> would cost every includer its
+// compile time.
+inline bool read_file(const std::string& path, list_reader& reader) {
+    std::FILE* const file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    const file_closer closer(file);
+    for (int c = 0; (c = std::fgetc(closer.file)) != EOF;) {
+        reader.put(static_cast<char>(c));
+    }
+    reader.end(std::ferror(closer.file) != 0);
+    return true;
+}
+
+// The leap-second table's index helpers, which are not part of its
+// interface, for the machinery of the conversions (the table's friend).
+struct table_access {
+    template <class Table>
+    static std::size_t index_at_utc(const Table& table, double x) {
+        return table.index_at_utc(x);
+    }
+    template <class Table>
+    static std::size_t index_at_double(const Table& table, double t, bool tt) {
+        return table.index_at_double(t, tt);
+    }
+    template <class Table>
+    static std::int64_t day(const Table& table, std::size_t i) {
+        return table.day(i);
     }
 };
 

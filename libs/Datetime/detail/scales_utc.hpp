@@ -6,8 +6,8 @@
 //
 // The functions that look into the leap seconds take the table as a
 // template parameter (leap_second_table, declared after them in
-// scales.hpp), using only its entries(), day(), index_at_utc and
-// index_at_double.
+// scales.hpp), using only its entries() and, through table_access, its
+// private day(), index_at_utc and index_at_double.
 #ifndef DATETIME_DETAIL_SCALES_UTC_HPP
 #define DATETIME_DETAIL_SCALES_UTC_HPP
 
@@ -94,7 +94,7 @@ inline double from_utc(double x, std::int64_t extra_units, std::int64_t extra_ms
         }
         return from_row(x, table_constants<>::drift_rows[i], extra_units);
     }
-    const std::size_t i = table.index_at_utc(x);
+    const std::size_t i = table_access::index_at_utc(table, x);
     return add_exact(x, table.entries()[i].tai_minus_utc * 1000ll + extra_ms, ms_day_odd, ms_day_shift);
 }
 
@@ -121,12 +121,12 @@ inline placed place(double t, const Table& table) {
     }
     placed p = {false, 0, 0, 0, 0, 0, split_exact(t)};
     const std::size_t n = table.entries().size();
-    const std::size_t i = table.index_at_double(t, false);
+    const std::size_t i = table_access::index_at_double(table, t, false);
     if (i < n) {
         p.index = i;
-        p.first_day = table.day(i);
+        p.first_day = table_access::day(table, i);
         if (i + 1 < n) {
-            p.next_day = table.day(i + 1);
+            p.next_day = table_access::day(table, i + 1);
             p.next_midnight = table.entries()[i + 1].utc.julian_date();
             p.next_step = table.entries()[i + 1].tai_minus_utc - table.entries()[i].tai_minus_utc;
         }
@@ -166,7 +166,7 @@ inline double to_utc(double t, std::int64_t extra_units, std::int64_t extra_ms, 
         throw_before_1960();
     }
     const std::size_t n = table.entries().size();
-    const std::size_t i = table.index_at_double(t, extra_ms != 0);
+    const std::size_t i = table_access::index_at_double(table, t, extra_ms != 0);
     double u = 0;
     double next = 0;
     if (i < n) {
@@ -274,16 +274,16 @@ inline std::size_t entry_after_leap_second(double u, const Table& table) {
         return 0;
     }
     const auto& entries = table.entries();
-    std::size_t i = table.index_at_utc(u);
+    std::size_t i = table_access::index_at_utc(table, u);
     const exact_time t = split_exact(u);
     const bool midnight = t.valid && t.second_of_day == 0 && t.rest == 0;
-    if (midnight && t.day_number == table.day(i) && i > 0) {
+    if (midnight && t.day_number == table_access::day(table, i) && i > 0) {
         --i;  // the midnight itself, the end of the day before
     }
     if (!t.valid || i + 1 >= entries.size() || entries[i + 1].tai_minus_utc != entries[i].tai_minus_utc + 1) {
         return 0;
     }
-    const std::int64_t day = table.day(i + 1);
+    const std::int64_t day = table_access::day(table, i + 1);
     return (t.day_number == day - 1 && t.second_of_day == 86399) || (midnight && t.day_number == day) ? i + 1 : 0;
 }
 
