@@ -157,8 +157,8 @@ void check_fractions(double julian_days, unsigned choice) {
     char buffer[1200];
     char* const end = to_chars(buffer, buffer + sizeof buffer, held, form, digits);
     const std::string written = to_string(held, form, digits);
-    require(end == nullptr ? written.empty() : written == std::string(buffer, end));
-    require((end == nullptr) == (written.empty() && !(std::fabs(julian_days) < 4503599627370496.0)));
+    require(end == nullptr ? written == "not-a-date" : written == std::string(buffer, end));
+    require((end == nullptr) == !(std::fabs(julian_days) < 4503599627370496.0));
     if (end == nullptr) {
         return;
     }
