@@ -114,6 +114,8 @@ concept finds_the_machinery = requires(const T& d) {
     probe_of_lookup(d);
 };
 static_assert(calls_its_own<Datetime> && !finds_the_machinery<Datetime>);
+// Without a public base Datetime::shortest is still a static constexpr int.
+static_assert(std::is_same_v<decltype(Datetime::shortest), const int> && Datetime::shortest == -1);
 }  // namespace users_code
 namespace {
 
