@@ -192,25 +192,33 @@ std::string check_tt(std::int64_t first, std::int64_t last) {
     return "";
 }
 
-// TDB within half an ulp plus 5 microseconds of TT plus ERFA's full series,
-// at the geocentre, from 1600 to 2200; TT back from TDB to the same.
+// TDB within half an ulp plus 3 microseconds of TT plus ERFA's full series,
+// at the geocentre, from 1600 to 2200, as the README promises; TT back from
+// TDB to the same. All in double, with no extended precision: the result y
+// and the input x are within a factor of 2, so y - x is exact, and its
+// product by 86400 (about 2 ms) errs by under 1e-18 s, far inside the
+// 1e-12 s allowed for it. The half ulp (20 microseconds) hides most of an
+// error in the series, so the series' own sum is held to the 3 microseconds
+// too.
 std::string check_tdb(std::int64_t first, std::int64_t last) {
+    const auto within = [](double y, double x, double seconds) {
+        return std::fabs((y - x) * 86400 - seconds) <= ulp(y) * 86400 / 2 + 3e-6 + 1e-12;
+    };
     for (std::int64_t i = first; i < last; ++i) {
         const double x = instant(i, 2305447.5, 2524593.5);
         const double series = eraDtdb(2400000.5, x - 2400000.5, 0.0, 0.0, 0.0, 0.0);
-        const long double expected = static_cast<long double>(x) + static_cast<long double>(series) / 86400;
+        if (std::fabs(datetime_detail::scale::tdb_minus_tt(x) - series) > 3e-6) {
+            return describe("the series", x, datetime_detail::scale::tdb_minus_tt(x), series);
+        }
         const double tdb = stored(tdb_from_tt(holding(x)));
-        const long double bound = static_cast<long double>(ulp(tdb)) / 2 + 5e-6L / 86400;
-        if (std::fabs(static_cast<long double>(tdb) - expected) > bound) {
-            return describe("tdb_from_tt", x, tdb, static_cast<double>(expected));
+        if (!within(tdb, x, series)) {
+            return describe("tdb_from_tt", x, tdb, x + series / 86400);
         }
         // x read as TDB: TT = x - series(TT).
         const double tt = stored(tt_from_tdb(holding(x)));
         const double back = eraDtdb(2400000.5, tt - 2400000.5, 0.0, 0.0, 0.0, 0.0);
-        const long double tt_expected = static_cast<long double>(x) - static_cast<long double>(back) / 86400;
-        if (std::fabs(static_cast<long double>(tt) - tt_expected) >
-            static_cast<long double>(ulp(tt)) / 2 + 5e-6L / 86400) {
-            return describe("tt_from_tdb", x, tt, static_cast<double>(tt_expected));
+        if (!within(tt, x, -back)) {
+            return describe("tt_from_tdb", x, tt, x - back / 86400);
         }
     }
     return "";
@@ -363,7 +371,7 @@ TEST(Scales, InsideAPositiveStepUtcIsTheLastDoubleBefore) {
                 continue;
             }
             ASSERT_EQ(stored(utc_from_tai(holding(tai))), std::nextafter(midnight, 0.0)) << day << " + " << i;
-            ASSERT_NE(utc_string(holding(tai), 3).find("T23:59:60."), std::string::npos) << utc_string(holding(tai), 3);
+            ASSERT_NE(utc_string(holding(tai), 9).find("T23:59:60."), std::string::npos) << utc_string(holding(tai), 9);
         }
     }
     EXPECT_EQ(steps, 36);  // two of the 38 are negative
@@ -385,9 +393,13 @@ TEST(Scales, EveryLeapSecondReadsAndWritesWithSixty) {
                   std::string(date) + "T23:59:60Z");
         EXPECT_EQ(utc_string(tai_from_utc_string(std::string(date) + "T23:59:60.75Z"), 0),
                   to_string(entries[i].utc, Datetime::form::rfc3339, 0));
-        // 23:59:60.5 is 23:59:59.5 plus the new offset, rounded once.
-        const double u59 = stored(Datetime(std::string(date) + "T23:59:59.5Z"));
-        EXPECT_TRUE(is_nearest(u59, stored(tai), entries[i].tai_minus_utc, 86400)) << text;
+        // 23:59:60.5 is the new offset less half a second after the next
+        // midnight, rounded once.
+        const Datetime::Fields g = entries[i].utc.fields();
+        char tai_text[48];
+        std::snprintf(tai_text, sizeof tai_text, "%04lld-%02d-%02dT00:00:%02d.5Z", g.year, g.month, g.day,
+                      entries[i].tai_minus_utc - 1);
+        EXPECT_EQ(stored(tai), stored(Datetime(std::string(tai_text)))) << text;
         EXPECT_EQ(stored(utc_from_tai(tai)), std::nextafter(stored(entries[i].utc), 0.0)) << text;
     }
     // An offset and the basic form name the same instant.
@@ -410,7 +422,7 @@ TEST(Scales, TextRoundsHalfUpAndCarriesPastSixty) {
 
 TEST(Scales, SixtyOnAnotherDayIsRefused) {
     for (const char* text : {"2016-12-30T23:59:60Z", "2016-12-31T23:58:60Z", "2016-12-31T22:59:60Z",
-                             "2017-01-01T00:59:60.5Z", "1971-12-31T23:59:60Z", "2016-12-31T23:59:60.5+01:00"}) {
+                             "2017-01-01T00:59:60.5Z", "1971-12-31T23:59:60.2Z", "2016-12-31T23:59:60.5+01:00"}) {
         try {
             tai_from_utc_string(text);
             ADD_FAILURE() << text << " was read";
@@ -961,7 +973,7 @@ TEST(LeapSecondTable, RefusesBrokenLists) {
 }
 
 // A stream buffer that gives text and then, at its end, fails (throws what
-// fail() throws) or, where endless, gives 'x' for ever.
+// fail() throws) or, where fail() returns, gives 16 MiB of 'x' as one line.
 class Source : public std::streambuf {
 public:
     Source(std::string text, std::function<void()> fail) : text_(std::move(text)), fail_(std::move(fail)) {}
@@ -976,7 +988,7 @@ protected:
             const std::size_t n = std::min<std::size_t>(64, text_.size() - next_);
             chunk_.assign(text_, next_, n);
             next_ += n;
-        } else if (fail_) {
+        } else if (fail_ && taken_ < text_.size() + (std::size_t{1} << 24)) {
             fail_();
             chunk_.assign(64, 'x');
         } else {
@@ -1036,7 +1048,7 @@ TEST(LeapSecondTable, AStreamThatFailsIsAnErrorNamingTheLine) {
 }
 
 // Lines up to 4096 characters ('\r' included) read, longer ones do not,
-// and an endless line stops at its limit: CRLF line ends, a last line
+// and the reader of a 16 MiB line stops at the limit: CRLF line ends, a last line
 // without one and comments at the limit read; the message of a 10 MB line
 // stays short.
 TEST(LeapSecondTable, ReadsCrlfAnUnendedLineAndLinesUpTo4096Characters) {
@@ -1062,10 +1074,10 @@ TEST(LeapSecondTable, ReadsCrlfAnUnendedLineAndLinesUpTo4096Characters) {
         EXPECT_LT(message.size(), 300u);
         EXPECT_NE(message.find(too_long), std::string::npos) << message;
     }
-    Source endless("#@ 3991593600\n", [] {});
-    std::istream in(&endless);
+    Source long_line("#@ 3991593600\n", [] {});
+    std::istream in(&long_line);
     EXPECT_THROW((void)leap_second_table::read(in), std::invalid_argument);
-    EXPECT_LT(endless.taken(), 14u + 4096 + 64 + 1);
+    EXPECT_LT(long_line.taken(), 14u + 4096 + 64 + 1);
 }
 
 // Sets TZDIR for the life of the object, then puts it back.

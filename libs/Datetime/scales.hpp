@@ -32,16 +32,29 @@
 // - Inside a positive step (a leap second, whose UTC reading is 23:59:60.x,
 //   or a positive step of 1961 to 1972) utc_from_tai gives the last double
 //   before the step, as C++20's utc_clock::to_sys does; within a negative
-//   step of 1961 to 1972 it gives the reading after the step. utc_string
-//   keeps the reading of a leap second, and tai_from_utc_string reads it.
+//   step of 1961 to 1972 it gives the reading after the step. So every
+//   UTC double from 1960 on converts to TAI or TT and back to itself but at
+//   a negative step (1961-08-01, 0.05 s, and 1968-02-01, 0.1 s, or one in a
+//   list read): the readings that it skips come back the step's size later,
+//   after the midnight, and the last UTC double before them comes back as
+//   the midnight where it converts to the midnight's own TAI (TT) double.
+// - utc_string keeps the reading inside a positive step, 23:59:60.x up to
+//   the step's end; a reading that rounds to the end of a day that ends in
+//   a step is written as the next day's midnight, the nearest reading that
+//   exists. tai_from_utc_string gives the TAI double nearest to the instant
+//   that its text names, from the text's exact reading rather than its UTC
+//   double, so that every text utc_string writes reads back to the double
+//   nearest to its instant. In the 1960s that holds for nine fraction
+//   digits or fewer; further digits count as one sticky digit, one double
+//   off where a midpoint between two lies in the text's last nanosecond.
 // - Without exceptions (-fno-exceptions) a throwing point writes its
 //   message to stderr and calls std::abort(), as in Datetime.hpp.
 //
-// An add-on header: C++11, and <cmath> for the TDB series
-// (detail/scales_series.hpp). The machinery is in detail/scales_table.hpp
-// (the tables and the list reader), detail/scales_utc.hpp (UTC against
-// TAI), detail/scales_series.hpp (TDB), detail/scales_exact.hpp (the exact
-// sums) and detail/scales_sha1.hpp.
+// An add-on header: C++11, TDB included (tdb_from_tt and tt_from_tdb
+// below), without <cmath> under g++ and clang++. The machinery is in
+// detail/scales_table.hpp (the tables and the list reader),
+// detail/scales_utc.hpp (UTC against TAI), detail/scales_series.hpp (TDB),
+// detail/scales_exact.hpp (the exact sums) and detail/scales_sha1.hpp.
 
 #ifndef DATETIME_SCALES_HPP
 #define DATETIME_SCALES_HPP
@@ -177,16 +190,19 @@ inline Datetime utc_from_tt(const Datetime& tt, const leap_second_table& table =
 
 // RFC 3339 text of the UTC reading of a TAI instant, with Z and 0 to 9
 // fraction digits rounded half up from the exact reading (carrying into
-// the next day): "2016-12-31T23:59:60.500Z" inside the leap second. Throws
+// the next day, and to the next midnight from the end of a day that ends in
+// a step): "2016-12-31T23:59:60.500Z" inside the leap second. Throws
 // std::invalid_argument for another count of digits.
 inline std::string utc_string(const Datetime& tai, int fraction_digits,
                               const leap_second_table& table = leap_second_table::built_in());
 
-// The TAI of a UTC text: what the string constructor reads, offsets
-// applied, and also a second of 60 in the last second of a day that ends in
-// a leap second ("2016-12-31T23:59:60.5Z", "2017-01-01T00:59:60.5+01:00").
-// A second of 60 on any other day throws std::invalid_argument saying so.
-// The 60 is read as 59 and the second put back in TAI, as the step adds it.
+// The TAI double nearest to the instant of a UTC text (ties to even): what
+// the string constructor reads, offsets applied, and also a second of 60 in
+// the last second of a day that ends in a positive step, up to the step's
+// end ("2016-12-31T23:59:60.5Z", "2017-01-01T00:59:60.5+01:00",
+// "1960-12-31T23:59:60.004Z"). A second of 60 anywhere else throws
+// std::invalid_argument saying so; a date alone is tai_from_utc of the
+// value the string constructor gives it.
 inline Datetime tai_from_utc_string(const std::string& text,
                                     const leap_second_table& table = leap_second_table::built_in());
 
@@ -421,7 +437,13 @@ inline std::string utc_string(const Datetime& tai, int fraction_digits, const le
     if (fraction_digits < 0 || fraction_digits > 9) {
         DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the fraction digits must be 0 to 9"));
     }
-    const datetime_detail::scale::utc_reading r = datetime_detail::scale::reading_of(tai.julian_date(), table);
+    datetime_detail::scale::utc_reading r = datetime_detail::scale::reading_of(tai.julian_date(), table);
+    if (datetime_detail::scale::rounds_to_day_end(r, fraction_digits)) {
+        ++r.t.day_number;
+        r.t.second_of_day = 0;
+        r.t.rest = 0;
+        r.day_seconds = 86400;
+    }
     char buffer[64];
     const char* const end =
         datetime_detail::write_exact(buffer, buffer + sizeof buffer, r.t, '-', true, fraction_digits, r.day_seconds);
@@ -429,30 +451,31 @@ inline std::string utc_string(const Datetime& tai, int fraction_digits, const le
 }
 
 inline Datetime tai_from_utc_string(const std::string& text, const leap_second_table& table) {
-    std::size_t time = text.find_first_of("Tt");
-    if (time == std::string::npos) {
-        time = text.find(' ');
+    datetime_detail::parsed f;
+    datetime_detail::fraction_digits kept;
+    datetime_detail::char_source in(text.data(), text.data() + text.size());
+    const bool complete = datetime_detail::read(in, f, kept) == nullptr && in.at_end() && f.has_time;
+    const bool sixty = complete && f.second == 60;
+    if (sixty) {
+        f.second = 59;
     }
-    std::size_t seconds = std::string::npos;
-    if (time != std::string::npos) {
-        seconds = time + (time + 3 < text.size() && text[time + 3] == ':' ? 7 : 5);
+    if (!complete || datetime_detail::check(f) != nullptr) {
+        return tai_from_utc(Datetime(text), table);  // a date alone, or the reader's message
     }
-    if (seconds == std::string::npos || seconds + 2 > text.size() || text[seconds] != '6' || text[seconds + 1] != '0') {
-        return tai_from_utc(Datetime(text), table);
-    }
-    std::string as_59 = text;
-    as_59[seconds] = '5';
-    as_59[seconds + 1] = '9';
-    const double u = Datetime(as_59).julian_date();
-    const std::size_t next = datetime_detail::scale::entry_after_leap_second(u, table);
-    if (next == 0) {
+    // The whole seconds since the UTC day's midnight, the offset taken off.
+    int t = f.hour * 3600 + f.minute * 60 + f.second - f.offset * 60;
+    const int carry = t < 0 ? -1 : t >= 86400 ? 1 : 0;
+    t -= carry * 86400;
+    const std::int64_t day = datetime_detail::days_from_civil(f.year, f.month, f.day + carry);
+    double result = 0;
+    if ((sixty && t != 86399) ||
+        !datetime_detail::scale::tai_of_reading(day, t + (sixty ? 1 : 0), sixty, f, kept, table, result)) {
         DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: " + datetime_detail::quote(text.data(), text.size()) +
-                                                    ": second 60 is only in a leap second, the last of a day that "
-                                                    "ends in one"));
+                                                    ": second 60 is only in a leap second or a positive step "
+                                                    "of 1961 to 1972, the last second of a day that ends in "
+                                                    "one, up to the step's end"));
     }
-    return Datetime::from_julian_date(datetime_detail::scale::add_exact(u, table.entries()[next].tai_minus_utc * 1000ll,
-                                                                        datetime_detail::scale::ms_day_odd,
-                                                                        datetime_detail::scale::ms_day_shift));
+    return Datetime::from_julian_date(result);
 }
 
 inline Datetime tdb_from_tt(const Datetime& tt) {

@@ -92,6 +92,13 @@ inline u128 multiply(std::uint64_t a, std::uint64_t b) {
     return r;
 }
 
+// a * b for a product below 2^128.
+inline u128 multiply(u128 a, std::uint64_t b) {
+    u128 r = multiply(a.lo, b);
+    r.hi += a.hi * b;
+    return r;
+}
+
 // floor(a * 2^j / d) and its remainder, for 0 < d < 2^40 and a quotient
 // below 2^128: long division bringing down 24 bits at a time, so that the
 // running remainder (below d) times 2^24 plus the bits stays below 2^64.
@@ -338,6 +345,15 @@ inline double previous_double(double v) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     --bits;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The smallest double above a positive finite one.
+inline double next_double(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    ++bits;
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }

@@ -23,6 +23,8 @@
 namespace datetime_detail {
 namespace scale {
 
+const std::int64_t units_per_second = 10000000;  // the 10^-7 s of the drift rows
+
 // Throws where UTC Julian date x has no offset: before 1960-01-01, a NaN
 // or an infinity.
 inline void check_utc(double x) {
@@ -101,14 +103,14 @@ inline double from_utc(double x, std::int64_t extra_units, std::int64_t extra_ms
 // Where a TAI instant falls, by the doubles that the entries' first
 // midnights convert to, as for utc_from_tai: the row of 1960 to 1972 or
 // the table entry in force and its first day, the UTC midnight that ends
-// it and the sign of the step there, and the instant split.
+// it and the step there in units of 10^-7 s, and the instant split.
 struct placed {
     bool drift;
     std::size_t index;
     std::int64_t first_day;
     double next_midnight;  // 0 after the table's last entry
     std::int64_t next_day;
-    int next_step;
+    std::int64_t next_step;
     exact_time t;
 };
 
@@ -128,7 +130,7 @@ inline placed place(double t, const Table& table) {
         if (i + 1 < n) {
             p.next_day = table_access::day(table, i + 1);
             p.next_midnight = table.entries()[i + 1].utc.julian_date();
-            p.next_step = table.entries()[i + 1].tai_minus_utc - table.entries()[i].tai_minus_utc;
+            p.next_step = (table.entries()[i + 1].tai_minus_utc - table.entries()[i].tai_minus_utc) * units_per_second;
         }
         return p;
     }
@@ -149,7 +151,7 @@ inline placed place(double t, const Table& table) {
     const std::int64_t before = row.a + (p.next_day - 2400001 - row.c) * row.r;
     const std::int64_t after =
         p.index + 1 < drift_row_count ? row_start_offset(table_constants<>::drift_rows[p.index + 1]) : 100000000;
-    p.next_step = after > before ? 1 : after < before ? -1 : 0;
+    p.next_step = after - before;
     return p;
 }
 
@@ -192,15 +194,19 @@ inline double to_utc(double t, std::int64_t extra_units, std::int64_t extra_ms, 
 }
 
 // The exact UTC reading of TAI instant t, t less the offset of the entry
-// that place() finds, with the length of its day (86401 where the day ends
-// in a positive step, whose second 86400 is 23:59:60). The double nearest
-// an entry's first instant may lie just below it: it reads as the midnight.
-// In the 1960s the offset is not dyadic: it is taken to 2^-62 s, with a
-// sticky last bit, so the reading is exact for every rounding to nine
-// digits but where a digit boundary falls within 2^-62 s of it.
+// that place() finds, with the length of its day: in whole seconds for the
+// writer (86401 where the day ends in a positive step, whose second 86400
+// is 23:59:60), and where the day ends in a step its exact length in units
+// of 10^-7 s (86400.005 s before the step of 1961, 86399.95 s before that of
+// August 1961), else 0. The double nearest an entry's first instant may lie
+// just below it: it reads as the midnight. In the 1960s the offset is not
+// dyadic: it is taken to 2^-62 s, with a sticky last bit, so the reading is
+// exact for every rounding to nine digits but where a digit boundary falls
+// within 2^-62 s of it.
 struct utc_reading {
     exact_time t;
     std::int64_t day_seconds;
+    std::int64_t day_end;
 };
 
 template <class Table>
@@ -209,7 +215,7 @@ inline utc_reading reading_of(double t, const Table& table) {
     if (!p.t.valid) {
         DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value has no calendar date"));
     }
-    utc_reading r = {p.t, 86400};
+    utc_reading r = {p.t, 86400, 0};
     if (!p.drift) {
         r.t.second_of_day -= table.entries()[p.index].tai_minus_utc;
     } else {
@@ -255,36 +261,139 @@ inline utc_reading reading_of(double t, const Table& table) {
         r.t.second_of_day = 0;
         r.t.rest = 0;
     }
-    if (p.next_midnight > 0 && p.next_step > 0 && r.t.day_number >= p.next_day - 1) {
-        if (r.t.day_number == p.next_day) {  // inside the step: second 86400 of the day before
+    if (p.next_midnight > 0 && r.t.day_number >= p.next_day - 1) {
+        if (r.t.day_number == p.next_day) {  // inside a positive step: second 86400 of the day before
             --r.t.day_number;
             r.t.second_of_day += 86400;
         }
-        r.day_seconds = 86401;
+        r.day_seconds = p.next_step > 0 ? 86401 : 86400;
+        r.day_end = 86400 * units_per_second + p.next_step;
     }
     return r;
 }
 
-// The index of the entry that a leap second ends, where UTC u (a reading
-// of 23:59:59.x) lies in the last second of the day before it, or at its
-// midnight where a fraction rounded up to it; 0 where there is none.
+// Whether the reading rounded half up to `digits` (0 to 9) fraction digits
+// reaches the end of a day that ends in a step. No reading of the day lies
+// there, and the nearest that exists is the next midnight: the rounding
+// reaches the end E from ceil(E / g) g - g / 2 on, g = 10^-digits s, here
+// in units of 10^-10 s.
+inline bool rounds_to_day_end(const utc_reading& r, int digits) {
+    if (r.day_end == 0) {
+        return false;
+    }
+    const std::int64_t g = 10 * static_cast<std::int64_t>(wide_constants<>::powers_of_ten[9 - digits]);
+    const std::int64_t end = r.day_end * 1000;
+    const std::int64_t from = (end + g - 1) / g * g - g / 2;
+    const std::int64_t whole = from / 10000000000;
+    if (r.t.second_of_day != whole) {
+        return r.t.second_of_day > whole;
+    }
+    // rest / 2^shift against the part of a second, in 10^-10 s
+    const std::uint64_t part = static_cast<std::uint64_t>(from % 10000000000);
+    return !less(multiply(r.t.rest, 10000000000u), shift_left(to_u128(part), r.t.shift));
+}
+
+// The first `digits` (up to 9) fraction digits of f as a number, and
+// whether a non-zero digit follows them (the length counts up to the last
+// non-zero digit).
+inline std::uint64_t leading_digits(const parsed& f, const fraction_digits& kept, int digits, bool& more) {
+    const int length = f.fraction_length;
+    more = length > digits;
+    if (length <= 9) {
+        return length <= digits
+                   ? static_cast<std::uint64_t>(f.fraction) * wide_constants<>::powers_of_ten[digits - length]
+                   : f.fraction / wide_constants<>::powers_of_ten[length - digits];
+    }
+    std::uint64_t v = 0;
+    for (int j = 0; j < digits; ++j) {
+        v = v * 10 + kept.digit[j];
+    }
+    return v;
+}
+
+// The sign of I - m, I the TAI instant of a 1960s reading w / power seconds
+// after the row's first midnight J0 (a sticky `more` beyond), m = M / 2^32
+// days after J0. TAI is J0 + U (K + r) / K + a0 / 10^7 s for U seconds of
+// UTC, a0 the row's offset at J0: times K * power * 2^25 both sides are
+// integers, w (K + r) 2^25 + a0 * 86400 * power * 2^25 against
+// 675 * M * K * power, each below 2^123 (w < 2^57 for a row of 1431 days at
+// nine digits, M < 2^43).
+inline int compare_to_midpoint(std::uint64_t w, std::uint64_t power, bool more, const drift_row& row, std::uint64_t m) {
+    const std::uint64_t start = static_cast<std::uint64_t>(row_start_offset(row));
+    const u128 instant = shift_left(
+        add(multiply(w, units_per_day + static_cast<std::uint64_t>(row.r)), multiply(start * 86400u, power)), 25);
+    const u128 midpoint = multiply(multiply(675u * m, units_per_day), power);
+    return less(instant, midpoint) ? -1 : less(midpoint, instant) ? 1 : more ? 1 : 0;
+}
+
+// The TAI double nearest to the instant of the UTC reading `second` whole
+// seconds (86400 for 23:59:60) and f's fraction after the midnight of day
+// number `day`, ties to even, into tai. A second of 60 exists only in the
+// last second of a day that ends in a positive step, and only up to the
+// step's end: false for another. From 1972 the reading plus TAI - UTC is
+// a text that the reader rounds exactly, for any length. In the 1960s the
+// instant is compared, in integers, with the midpoints beside a double
+// found by the drift row: exact to nine digits, and beyond them the rest is
+// a sticky digit, so that a text of more digits than nine is one double off
+// where a midpoint lies in its last nanosecond.
 template <class Table>
-inline std::size_t entry_after_leap_second(double u, const Table& table) {
-    if (!(u >= static_cast<double>(leap_era_day) - 0.5)) {
-        return 0;
+inline bool tai_of_reading(std::int64_t day, std::int64_t second, bool sixty, const parsed& f,
+                           const fraction_digits& kept, const Table& table, double& tai) {
+    if (day < first_utc_day) {
+        throw_before_1960();
     }
-    const auto& entries = table.entries();
-    std::size_t i = table_access::index_at_utc(table, u);
-    const exact_time t = split_exact(u);
-    const bool midnight = t.valid && t.second_of_day == 0 && t.rest == 0;
-    if (midnight && t.day_number == table_access::day(table, i) && i > 0) {
-        --i;  // the midnight itself, the end of the day before
+    if (day >= leap_era_day) {
+        const auto& entries = table.entries();
+        const std::size_t i = table_access::index_at_utc(table, static_cast<double>(day) - 0.5);
+        if (sixty && (i + 1 >= entries.size() || table_access::day(table, i + 1) != day + 1 ||
+                      entries[i + 1].tai_minus_utc <= entries[i].tai_minus_utc)) {
+            return false;
+        }
+        const std::int64_t total = day * 86400 - 43200 + second + entries[i].tai_minus_utc;  // seconds since JD 0
+        tai = julian_date_with_fraction(total / 86400, static_cast<std::uint32_t>(total % 86400), f, kept);
+        return true;
     }
-    if (!t.valid || i + 1 >= entries.size() || entries[i + 1].tai_minus_utc != entries[i].tai_minus_utc + 1) {
-        return 0;
+    std::size_t i = drift_row_count - 1;
+    while (table_constants<>::drift_rows[i].day > day) {
+        --i;
     }
-    const std::int64_t day = table_access::day(table, i + 1);
-    return (t.day_number == day - 1 && t.second_of_day == 86399) || (midnight && t.day_number == day) ? i + 1 : 0;
+    const drift_row& row = table_constants<>::drift_rows[i];
+    const std::int64_t next_day = i + 1 < drift_row_count ? table_constants<>::drift_rows[i + 1].day : leap_era_day;
+    if (sixty) {
+        const std::int64_t after =
+            i + 1 < drift_row_count ? row_start_offset(table_constants<>::drift_rows[i + 1]) : 10 * units_per_second;
+        const std::int64_t step = after - (row_start_offset(row) + (next_day - row.day) * row.r);
+        bool unused = false;
+        if (day + 1 != next_day || static_cast<std::int64_t>(leading_digits(f, kept, 7, unused)) >= step) {
+            return false;
+        }
+    }
+    const int digits = f.fraction_length < 9 ? f.fraction_length : 9;
+    bool more = false;
+    const std::uint64_t power = wide_constants<>::powers_of_ten[digits];
+    const std::uint64_t w =
+        static_cast<std::uint64_t>((day - row.day) * 86400 + second) * power + leading_digits(f, kept, digits, more);
+    const std::int64_t total = day * 86400 - 43200 + second;
+    double t =
+        from_row(julian_date_with_fraction(total / 86400, static_cast<std::uint32_t>(total % 86400), f, kept), row, 0);
+    const std::int64_t origin = (2 * row.day - 1) << 30;  // J0 in units of 2^-31 days
+    for (;;) {
+        const std::uint64_t units = static_cast<std::uint64_t>(units_of_2_to_minus_31(t) - origin);
+        const bool odd = (units & 1u) != 0;
+        const int above = compare_to_midpoint(w, power, more, row, 2 * units + 1);
+        if (above > 0 || (above == 0 && odd)) {
+            t = next_double(t);
+            continue;
+        }
+        const int below = compare_to_midpoint(w, power, more, row, 2 * units - 1);
+        if (below < 0 || (below == 0 && odd)) {
+            t = previous_double(t);
+            continue;
+        }
+        break;
+    }
+    tai = t;
+    return true;
 }
 
 }  // namespace scale
