@@ -4,12 +4,13 @@
 #ifndef DATETIME_DETAIL_CHRONO_HPP
 #define DATETIME_DETAIL_CHRONO_HPP
 
-#include "common.hpp"
-#include "split.hpp"
 #include <cstdint>
 #include <cstring>
 #include <ratio>
 #include <type_traits>
+
+#include "common.hpp"
+#include "split.hpp"
 
 namespace datetime_detail {
 
