@@ -6,8 +6,9 @@
 #ifndef DATETIME_DETAIL_CALENDAR_HPP
 #define DATETIME_DETAIL_CALENDAR_HPP
 
-#include "common.hpp"
 #include <cstdint>
+
+#include "common.hpp"
 
 namespace datetime_detail {
 
