@@ -124,10 +124,13 @@ const std::vector<stretch>& stretches() {
             {39126, 43131700, 39126, 25920}, {39887, 42131700, 39126, 25920}};
         std::vector<stretch> v;
         for (const row& w : rows) {
+            // cppcheck-suppress useStlAlgorithm
             v.push_back({w.mjd + mjd_origin, w.a + static_cast<i128>(w.mjd - w.c) * w.r, w.r});
         }
         for (const leap_second_table::entry& e : leap_second_table::built_in().entries()) {
-            v.push_back({static_cast<std::int64_t>(jd(e.utc) + 0.5), static_cast<i128>(e.tai_minus_utc) * 10000000, 0});
+            // cppcheck-suppress useStlAlgorithm
+            v.push_back({static_cast<std::int64_t>(std::floor(jd(e.utc))) + 1,
+                         static_cast<i128>(e.tai_minus_utc) * 10000000, 0});
         }
         return v;
     }();
@@ -231,7 +234,7 @@ expected_text expected_at(double t, int n) {
         }
     }
     const auto days = static_cast<std::int64_t>(u / (86400 * power));
-    return {text_of(s.day + days, u - days * 86400 * power, n), tai_of(s, u, n)};
+    return {text_of(s.day + days, u - static_cast<i128>(days) * 86400 * power, n), tai_of(s, u, n)};
 }
 
 std::string check_text(double t) {
@@ -253,21 +256,33 @@ std::string check_text(double t) {
     return "";
 }
 
-// TAI doubles near the first instant of stretch i: dense within 2 ms and
-// spread over the 1.1 s around it, the same ones on every run.
-std::string check_near_steps(int per_step, std::uint64_t seed) {
+// TAI doubles around each step: the three on either side of where it
+// begins and of where it ends (the next stretch's first instant), and
+// `per_step` more within 0.2 s and 1.1 s of its end, and as many over 1960
+// to 2030, the same ones on every run.
+std::string check_steps(int per_step, std::uint64_t seed) {
     std::mt19937_64 random(seed);
+    std::vector<double> instants;
     for (std::size_t i = 1; i < stretches().size(); ++i) {
-        const double start = tai_of(stretches()[i], 0, 0);
+        const stretch& s = stretches()[i - 1];
+        const double end = tai_of(stretches()[i], 0, 0);
+        const double begin = tai_of(s, static_cast<i128>(stretches()[i].day - s.day) * 86400, 0);
+        for (int k = -3; k <= 3; ++k) {
+            instants.push_back(std::ldexp(std::ldexp(begin, 31) + k, -31));
+            instants.push_back(std::ldexp(std::ldexp(end, 31) + k, -31));
+        }
         for (int k = 0; k < per_step; ++k) {
-            const std::int64_t reach = k % 2 == 0 ? 5000 : 27000;  // 2^-31 days, about 40 microseconds
+            const std::int64_t reach = k % 2 == 0 ? 5000 : 27000;  // in 2^-31 days (40 microseconds)
             const std::int64_t offset =
                 static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(2 * reach + 1)) - reach;
-            const double t = std::ldexp(std::ldexp(start, 31) + static_cast<double>(offset), -31);
-            const std::string failure = check_text(t);
-            if (!failure.empty()) {
-                return failure;
-            }
+            instants.push_back(std::ldexp(std::ldexp(end, 31) + static_cast<double>(offset), -31));
+            instants.push_back(std::uniform_real_distribution<double>(2436934.5 + 1e-3, 2462502.5)(random));
+        }
+    }
+    for (const double t : instants) {
+        std::string failure = check_text(t);
+        if (!failure.empty()) {
+            return failure;
         }
     }
     return "";
@@ -314,9 +329,9 @@ TEST(ScalesText, AnExactReadingOnAMidpointRoundsUp) {
     }
 }
 
-TEST(ScalesText, AroundEveryStepEachTextNamesAReadingThatReadsBack) { EXPECT_EQ(check_near_steps(40, 1), ""); }
+TEST(ScalesText, AroundEveryStepEachTextNamesAReadingThatReadsBack) { EXPECT_EQ(check_steps(40, 1), ""); }
 
-TEST(ScalesSweep, AroundEveryStepEachTextNamesAReadingThatReadsBack) { EXPECT_EQ(check_near_steps(20000, 2), ""); }
+TEST(ScalesSweep, AroundEveryStepEachTextNamesAReadingThatReadsBack) { EXPECT_EQ(check_steps(20000, 2), ""); }
 
 // ---- Round trips at the negative steps
 
