@@ -319,6 +319,26 @@ TEST(ScalesText, TheCasesFoundAtTheEdges) {
     EXPECT_EQ(jd(tai_from_utc_string("1977-12-31T23:59:59.999983098Z")), expected_at(2443509.500185185, 9).tai);
 }
 
+// Texts of the last and first 30 microseconds of the days beside each
+// step, of 5 to 9 digits, where the UTC double of the text can be the
+// midnight's: each reads to the TAI double nearest to its own instant.
+TEST(ScalesText, TextsBesideEachMidnightOfAStepReadToTheirOwnInstant) {
+    for (std::size_t i = 1; i < stretches().size(); ++i) {
+        const stretch& s = stretches()[i - 1];
+        const stretch& next = stretches()[i];
+        i128 power = 100000;
+        for (int n = 5; n <= 9; ++n, power *= 10) {
+            for (i128 before = 1; before * 1000000 <= 30 * power; before = before * 3 / 2 + 1) {
+                const i128 u = static_cast<i128>(next.day - s.day) * 86400 * power - before;
+                const std::string text = text_of(next.day - 1, 86400 * power - before, n);
+                EXPECT_EQ(jd(tai_from_utc_string(text)), tai_of(s, u, n)) << text;
+                const std::string after = text_of(next.day, before, n);
+                EXPECT_EQ(jd(tai_from_utc_string(after)), tai_of(next, before, n)) << after;
+            }
+        }
+    }
+}
+
 // TAI doubles of 1960 whose drift offset is exact, with readings of a short
 // binary fraction (613/1024 s, 85/128 s, ...): each lies on a midpoint of
 // some count of digits, and rounds up there (found with Python's fractions).
@@ -339,16 +359,13 @@ TEST(ScalesSweep, AroundEveryStepEachTextNamesAReadingThatReadsBack) { EXPECT_EQ
 // negative step: there the readings skipped come back the step's size
 // later, after the midnight, and the last UTC double before them comes
 // back as the midnight where it converts to the midnight's own double.
-TEST(ScalesRoundTrip, AtANegativeStepOnlyTheSkippedReadingsAndTheLastBeforeThemMove) {
+TEST(ScalesRoundTrip, AroundEveryStepOnlyTheSkippedReadingsAndTheLastBeforeThemMove) {
     int steps = 0;
     for (std::size_t i = 1; i < stretches().size(); ++i) {
         const stretch& s = stretches()[i - 1];
         const stretch& next = stretches()[i];
         const i128 step = next.a - (s.a + (next.day - s.day) * s.r);
-        if (step >= 0) {
-            continue;
-        }
-        ++steps;
+        steps += step < 0 ? 1 : 0;
         const double midnight = static_cast<double>(next.day) - 0.5;
         for (const bool tt : {false, true}) {
             const auto there = [tt](double u) { return jd(tt ? tt_from_utc(at(u)) : tai_from_utc(at(u))); };
@@ -357,12 +374,13 @@ TEST(ScalesRoundTrip, AtANegativeStepOnlyTheSkippedReadingsAndTheLastBeforeThemM
             for (double u = midnight - 0.2 / 86400; u < midnight + 0.01 / 86400; u = std::nextafter(u, 1e300)) {
                 const double round_trip = back(there(u));
                 const i128 units = static_cast<i128>(std::ldexp(u, 31)) - midnight31(next.day);  // 2^-31 days
-                const bool skipped = units < 0 && units * 675 * 10000000 >= step * (1 << 24);
+                const bool skipped = step < 0 && units < 0 && units * 675 * 10000000 >= step * (1 << 24);
                 if (skipped) {
                     const double later = u - static_cast<double>(step) / 1e7 / 86400;
                     ASSERT_GE(round_trip, midnight) << std::hexfloat << u;
                     ASSERT_LE(std::fabs(round_trip - later), 1e-9) << std::hexfloat << u;
                 } else if (round_trip != u) {
+                    ASSERT_LT(step, 0) << std::hexfloat << u;
                     ASSERT_EQ(round_trip, midnight) << std::hexfloat << u;
                     ASSERT_EQ(there(u), there(midnight)) << std::hexfloat << u;
                     ++moved_to_midnight;
