@@ -227,9 +227,9 @@ std::string check_tdb(std::int64_t first, std::int64_t last) {
 // ---- SHA-1
 
 std::string hex(const datetime_detail::scale::sha1_digest& d) {
-    char text[41];
-    std::snprintf(text, sizeof text, "%08x%08x%08x%08x%08x", d.word[0], d.word[1], d.word[2], d.word[3], d.word[4]);
-    return text;
+    char digits[41];
+    std::snprintf(digits, sizeof digits, "%08x%08x%08x%08x%08x", d.word[0], d.word[1], d.word[2], d.word[3], d.word[4]);
+    return digits;
 }
 
 // FIPS 180-4's examples (the one-block and two-block messages, and a
@@ -386,9 +386,9 @@ TEST(Scales, EveryLeapSecondReadsAndWritesWithSixty) {
         const Datetime::Fields f = (entries[i].utc - Datetime(1)).fields();  // the day before, 12:00
         char date[32];
         std::snprintf(date, sizeof date, "%04lld-%02d-%02d", f.year, f.month, f.day);
-        const std::string text = std::string(date) + "T23:59:60.5Z";
-        const Datetime tai = tai_from_utc_string(text);
-        EXPECT_EQ(utc_string(tai, 1), text);
+        const std::string reading = std::string(date) + "T23:59:60.5Z";
+        const Datetime tai = tai_from_utc_string(reading);
+        EXPECT_EQ(utc_string(tai, 1), reading);
         EXPECT_EQ(utc_string(tai_from_utc_string(std::string(date) + "T23:59:60.25Z"), 0),
                   std::string(date) + "T23:59:60Z");
         EXPECT_EQ(utc_string(tai_from_utc_string(std::string(date) + "T23:59:60.75Z"), 0),
@@ -399,8 +399,8 @@ TEST(Scales, EveryLeapSecondReadsAndWritesWithSixty) {
         char tai_text[48];
         std::snprintf(tai_text, sizeof tai_text, "%04lld-%02d-%02dT00:00:%02d.5Z", g.year, g.month, g.day,
                       entries[i].tai_minus_utc - 1);
-        EXPECT_EQ(stored(tai), stored(Datetime(std::string(tai_text)))) << text;
-        EXPECT_EQ(stored(utc_from_tai(tai)), std::nextafter(stored(entries[i].utc), 0.0)) << text;
+        EXPECT_EQ(stored(tai), stored(Datetime(std::string(tai_text)))) << reading;
+        EXPECT_EQ(stored(utc_from_tai(tai)), std::nextafter(stored(entries[i].utc), 0.0)) << reading;
     }
     // An offset and the basic form name the same instant.
     EXPECT_EQ(stored(tai_from_utc_string("2017-01-01T00:59:60.5+01:00")),
@@ -421,14 +421,14 @@ TEST(Scales, TextRoundsHalfUpAndCarriesPastSixty) {
 }
 
 TEST(Scales, SixtyOnAnotherDayIsRefused) {
-    for (const char* text : {"2016-12-30T23:59:60Z", "2016-12-31T23:58:60Z", "2016-12-31T22:59:60Z",
-                             "2017-01-01T00:59:60.5Z", "1971-12-31T23:59:60.2Z", "2016-12-31T23:59:60.5+01:00"}) {
+    for (const char* reading : {"2016-12-30T23:59:60Z", "2016-12-31T23:58:60Z", "2016-12-31T22:59:60Z",
+                                "2017-01-01T00:59:60.5Z", "1971-12-31T23:59:60.2Z", "2016-12-31T23:59:60.5+01:00"}) {
         try {
-            tai_from_utc_string(text);
-            ADD_FAILURE() << text << " was read";
+            tai_from_utc_string(reading);
+            ADD_FAILURE() << reading << " was read";
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find("second 60 is only in a leap second"), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(reading), std::string::npos) << e.what();
         }
     }
     // Other faults keep the reader's own message.
@@ -674,27 +674,28 @@ TEST(LeapSecondTable, BuiltInAgreesWithTheSystemList) {
 // expiry, with its #h line: SHA-1 by the list's own rule, the #@ number and
 // each row's two numbers concatenated.
 std::string hashed_list(const std::vector<std::pair<std::int64_t, int>>& rows, std::int64_t expiry) {
-    std::string text = "#@\t" + std::to_string(expiry) + "\n";
+    std::string list = "#@\t" + std::to_string(expiry) + "\n";
     std::string numbers = std::to_string(expiry);
     for (const auto& [time, offset] : rows) {
-        text += std::to_string(time) + "\t" + std::to_string(offset) + "\n";
+        list += std::to_string(time) + "\t" + std::to_string(offset) + "\n";
         numbers += std::to_string(time) + std::to_string(offset);
     }
-    const std::string hash = hex(datetime_detail::scale::sha1(numbers.data(), numbers.size()));
-    text += "#h";
-    for (std::size_t i = 0; i < hash.size(); i += 8) {
-        text += " " + hash.substr(i, 8);
+    const std::string digest = hex(datetime_detail::scale::sha1(numbers.data(), numbers.size()));
+    list += "#h";
+    for (std::size_t i = 0; i < digest.size(); i += 8) {
+        list += " " + digest.substr(i, 8);
     }
-    return text + "\n";
+    return list + "\n";
 }
 
 std::int64_t ntp_of(const Datetime& utc_midnight) { return (std::llround(stored(utc_midnight)) - 2415021) * 86400; }
 
 std::vector<std::pair<std::int64_t, int>> built_in_rows() {
-    std::vector<std::pair<std::int64_t, int>> rows;
-    for (const leap_second_table::entry& e : leap_second_table::built_in().entries()) {
-        rows.emplace_back(ntp_of(e.utc), e.tai_minus_utc);
-    }
+    const std::vector<leap_second_table::entry>& entries = leap_second_table::built_in().entries();
+    std::vector<std::pair<std::int64_t, int>> rows(entries.size());
+    std::transform(entries.begin(), entries.end(), rows.begin(), [](const leap_second_table::entry& e) {
+        return std::pair{ntp_of(e.utc), e.tai_minus_utc};
+    });
     return rows;
 }
 
@@ -709,14 +710,15 @@ leap_second_table read_text(const std::string& text) {
 TEST(LeapSecondTable, TheSystemListComparisonFindsWhatContradicts) {
     const leap_second_table& built_in = leap_second_table::built_in();
     const std::int64_t expiry = ntp_of(built_in.expires());
-    const std::int64_t year = 86400 * 365;
+    const std::int64_t day = 86400;
+    const std::int64_t year = day * 365;
     const auto plus = [](std::vector<std::pair<std::int64_t, int>> rows, std::int64_t time, int offset) {
         rows.emplace_back(time, offset);
         return rows;
     };
     const std::vector<std::pair<std::int64_t, int>> rows = built_in_rows();
     std::vector<std::pair<std::int64_t, int>> shifted = rows;
-    shifted[20].first += 86400 * 181;
+    shifted[20].first += day * 181;
     struct Case {
         const char* what;
         std::string list;
@@ -726,13 +728,12 @@ TEST(LeapSecondTable, TheSystemListComparisonFindsWhatContradicts) {
     const Case cases[] = {
         {"the same list", hashed_list(rows, expiry), false, false},
         {"a later expiry", hashed_list(rows, expiry + year), false, true},
-        {"a leap second after the expiry", hashed_list(plus(rows, expiry + 86400 * 3, 38), expiry + year), false, true},
-        {"a negative leap second after it", hashed_list(plus(rows, expiry + 86400 * 3, 36), expiry + year), false,
-         true},
+        {"a leap second after the expiry", hashed_list(plus(rows, expiry + day * 3, 38), expiry + year), false, true},
+        {"a negative leap second after it", hashed_list(plus(rows, expiry + day * 3, 36), expiry + year), false, true},
         {"an older list", hashed_list({rows.begin(), rows.end() - 1}, rows.back().first), false, false},
-        {"a leap second before the expiry", hashed_list(plus(rows, expiry - 86400 * 3, 38), expiry + year), true, true},
+        {"a leap second before the expiry", hashed_list(plus(rows, expiry - day * 3, 38), expiry + year), true, true},
         {"a leap second moved", hashed_list(shifted, expiry), true, false},
-        {"a list that lacks one it should have", hashed_list({rows.begin(), rows.end() - 1}, rows.back().first + 86400),
+        {"a list that lacks one it should have", hashed_list({rows.begin(), rows.end() - 1}, rows.back().first + day),
          true, false},
     };
     for (const Case& c : cases) {
@@ -784,21 +785,31 @@ TEST(LeapSecondTable, ExpiredFromTheExpiryOn) {
 
 // The index helpers are the conversions' own, not the table's interface.
 template <class T>
-concept exposes_index = requires(const T& t) {
+constexpr bool exposes_index_at_utc = requires(const T& t) {
     t.index_at_utc(0.0);
-}
-|| requires(const T& t) { t.index_at_double(0.0, false); }
-|| requires(const T& t) { t.day(std::size_t{0}); };
-static_assert(!exposes_index<leap_second_table>);
+};
+template <class T>
+constexpr bool exposes_index_at_double = requires(const T& t) {
+    t.index_at_double(0.0, false);
+};
+template <class T>
+constexpr bool exposes_day = requires(const T& t) {
+    t.day(std::size_t{0});
+};
+static_assert(!exposes_index_at_utc<leap_second_table> && !exposes_index_at_double<leap_second_table> &&
+              !exposes_day<leap_second_table>);
 
 // Moving a table copies it: the table moved from converts as before, with
 // every entry (an empty one would be read before its first element).
 TEST(LeapSecondTable, AMovedFromTableConvertsAsBefore) {
     leap_second_table source = read_text(hashed_list(built_in_rows(), ntp_of(leap_second_table::built_in().expires())));
-    const leap_second_table moved(std::move(source));  // NOLINT(performance-move-const-arg): the move is the test
+    // The moves are the test: NOLINTNEXTLINE(performance-move-const-arg)
+    const leap_second_table moved(std::move(source));
     leap_second_table assigned = leap_second_table::built_in();
-    assigned = std::move(source);  // NOLINT(bugprone-use-after-move,performance-move-const-arg)
-    const leap_second_table* const tables[] = {&source, &moved, &assigned};  // NOLINT(bugprone-use-after-move)
+    // NOLINTNEXTLINE(bugprone-use-after-move,performance-move-const-arg)
+    assigned = std::move(source);  // cppcheck-suppress accessMoved
+    // NOLINTNEXTLINE(bugprone-use-after-move)
+    const leap_second_table* const tables[] = {&source, &moved, &assigned};
     for (const leap_second_table* t : tables) {
         ASSERT_EQ(t->entries().size(), leap_second_table::built_in().entries().size());
         EXPECT_EQ(tai_minus_utc(Datetime(2024, 1, 1), *t), 37.0);
@@ -821,9 +832,9 @@ const char* const short_list =
     "#h\t%s\n";
 
 std::string list_with_hash(const std::string& hash) {
-    char text[512];
-    std::snprintf(text, sizeof text, short_list, hash.c_str());
-    return text;
+    char list[512];
+    std::snprintf(list, sizeof list, short_list, hash.c_str());
+    return list;
 }
 
 std::string short_hash() {
@@ -835,13 +846,13 @@ std::string short_hash() {
 
 // A hash's words as a list writes them, apart and without leading zeros.
 std::string spaced(const std::string& hash) {
-    std::string text;
+    std::string words;
     for (std::size_t i = 0; i < 5; ++i) {
         std::string word = hash.substr(8 * i, 8);
         word.erase(0, std::min(word.find_first_not_of('0'), word.size() - 1));
-        text += (i > 0 ? " " : "") + word;
+        words += (i > 0 ? " " : "") + word;
     }
-    return text;
+    return words;
 }
 
 // The message of what read() throws for text, or "" where it reads.
@@ -860,11 +871,11 @@ std::string refusal(const std::string& text,
 // the caller asks for that, since a list cut short lacks its last line.
 TEST(LeapSecondTable, ReadsAListWithItsHashOrUncheckedWithout) {
     const std::string without = std::string(short_list).substr(0, std::string(short_list).find("#h"));
-    for (const auto& [text, hash] :
+    for (const auto& [list, hash] :
          {std::pair{list_with_hash(spaced(short_hash())), leap_second_table::hash_line::required},
           std::pair{list_with_hash(spaced(short_hash())), leap_second_table::hash_line::optional},
           std::pair{without, leap_second_table::hash_line::optional}}) {
-        std::istringstream in(text);
+        std::istringstream in(list);
         const leap_second_table t = leap_second_table::read(in, hash);
         ASSERT_EQ(t.entries().size(), 3u);
         EXPECT_EQ(to_string(t.entries()[2].utc, '-'), "1973-01-01T00:00:00");
@@ -884,17 +895,17 @@ TEST(LeapSecondTable, ReadsAListWithItsHashOrUncheckedWithout) {
 
 std::string file_text(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
 }
 
 // tzdata 2026f's leap-seconds.list, beside this file.
 std::string list_2026f() {
     const std::string here = __FILE__;
-    const std::string text = file_text(here.substr(0, here.rfind('/') + 1) + "data/leap-seconds-2026f.list");
-    EXPECT_EQ(text.size(), 5065u) << "tests/data/leap-seconds-2026f.list";
-    return text;
+    std::string list = file_text(here.substr(0, here.rfind('/') + 1) + "data/leap-seconds-2026f.list");
+    EXPECT_EQ(list.size(), 5065u) << "tests/data/leap-seconds-2026f.list";
+    return list;
 }
 
 // A list cut short on a line boundary is a valid shorter list but for its
@@ -1056,9 +1067,9 @@ TEST(LeapSecondTable, ReadsCrlfAnUnendedLineAndLinesUpTo4096Characters) {
     comment.resize(4096, 'x');
     const std::string at_limit =
         comment + "\n#@ 3991593600\n" + comment + "\n2272060800 10" + std::string(4096 - 13, ' ') + "\n2287785600 11\n";
-    for (const std::string& text : {std::string("#@ 3991593600\r\n2272060800 10\r\n2287785600\t11 # Jul\r\n"),
+    for (const std::string& list : {std::string("#@ 3991593600\r\n2272060800 10\r\n2287785600\t11 # Jul\r\n"),
                                     std::string("#@ 3991593600\n2272060800 10\n2287785600\t11"), at_limit}) {
-        std::istringstream in(text);
+        std::istringstream in(list);
         const leap_second_table t = leap_second_table::read(in, leap_second_table::hash_line::optional);
         ASSERT_EQ(t.entries().size(), 2u);
         EXPECT_EQ(t.entries()[1].tai_minus_utc, 11);
@@ -1067,10 +1078,10 @@ TEST(LeapSecondTable, ReadsCrlfAnUnendedLineAndLinesUpTo4096Characters) {
     EXPECT_NE(refusal("#@ 3991593600\n" + comment + "x\n2272060800 10\n").find(too_long), std::string::npos);
     EXPECT_NE(refusal("#@ 3991593600\n" + comment + "\r\n2272060800 10\n").find(too_long), std::string::npos);
     for (const char digit : {'1', 'x', '#'}) {
-        std::string text = "#@ 3991593600\n";
-        text.resize(text.size() + 10000000, digit);
-        text += " 10\n";
-        const std::string message = refusal(text);
+        std::string list = "#@ 3991593600\n";
+        list.resize(list.size() + 10000000, digit);
+        list += " 10\n";
+        const std::string message = refusal(list);
         EXPECT_LT(message.size(), 300u);
         EXPECT_NE(message.find(too_long), std::string::npos) << message;
     }
@@ -1117,7 +1128,7 @@ TEST(LeapSecondTable, FromSystemReadsTzdirsListOrNamesThePathItTried) {
     const std::int64_t ntp_2029 = ntp_of(Datetime(2029, 1, 1, 0, 0, 0));
     std::vector<std::pair<std::int64_t, int>> rows = built_in_rows();
     rows.emplace_back(ntp_2029, 38);
-    std::ofstream(dir / "leap-seconds.list") << hashed_list(rows, ntp_2029 + 86400 * 180);
+    std::ofstream(dir / "leap-seconds.list") << hashed_list(rows, ntp_2029 + std::int64_t{86400} * 180);
     std::ofstream(dir / "cut" / "leap-seconds.list") << list_2026f().substr(0, 4727);
     const std::string missing = (dir / "none").string();
     {
