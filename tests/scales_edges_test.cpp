@@ -339,6 +339,43 @@ TEST(ScalesText, TextsBesideEachMidnightOfAStepReadToTheirOwnInstant) {
     }
 }
 
+// Texts of 12 and 20 digits just below and just above the reading of the
+// midpoint between two TAI doubles, in every stretch: they share their
+// first nine digits and more, and read to the double on their own side.
+TEST(ScalesText, LongFractionsReadToTheSideOfTheMidpointTheyAreOn) {
+    for (std::size_t i = 0; i < stretches().size(); ++i) {
+        const stretch& s = stretches()[i];
+        const i128 start = static_cast<i128>(std::ldexp(tai_of(s, 0, 0), 31));
+        for (const i128 k : {3, 12345, 987654}) {
+            // The midpoint above t, in 2^-32 days since the midnight, and its
+            // reading (T 10^7 - A) 86400 / (K + R) s in 10^-12 s, floor.
+            const i128 mid = 2 * (start + k - midnight31(s.day)) + 1;
+            const i128 numerator = (mid * 675 * 10000000 - (s.a << 25)) * 86400;
+            const i128 denominator = (units_per_day + s.r) << 25;
+            const i128 power = 1000000000000;
+            const i128 below = numerator / denominator * power + numerator % denominator * power / denominator;
+            const auto days = static_cast<std::int64_t>(below / (86400 * power));
+            const i128 of_day = below - static_cast<i128>(days) * 86400 * power;
+            const double t = std::ldexp(static_cast<double>(static_cast<std::int64_t>(start + k)), -31);
+            // The next eight digits of the midpoint's reading, floor.
+            const i128 next8 = numerator % denominator * power % denominator * 100000000 / denominator;
+            char tail[16];
+            const std::string low = text_of(s.day + days, of_day, 12);
+            const std::string high = text_of(s.day + days, of_day + 1, 12);
+            EXPECT_EQ(jd(tai_from_utc_string(low)), t) << low;
+            EXPECT_EQ(jd(tai_from_utc_string(high)), std::nextafter(t, 1e300)) << high;
+            std::snprintf(tail, sizeof tail, "%08lldZ", static_cast<long long>(next8));
+            const std::string low20 = low.substr(0, low.size() - 1) + tail;
+            EXPECT_EQ(jd(tai_from_utc_string(low20)), t) << low20;
+            std::snprintf(tail, sizeof tail, "%08lldZ", static_cast<long long>(next8 + 1));
+            if (next8 < 99999999) {
+                const std::string high20 = low.substr(0, low.size() - 1) + tail;
+                EXPECT_EQ(jd(tai_from_utc_string(high20)), std::nextafter(t, 1e300)) << high20;
+            }
+        }
+    }
+}
+
 // TAI doubles of 1960 whose drift offset is exact, with readings of a short
 // binary fraction (613/1024 s, 85/128 s, ...): each lies on a midpoint of
 // some count of digits, and rounds up there (found with Python's fractions).

@@ -44,9 +44,7 @@
 //   exists. tai_from_utc_string gives the TAI double nearest to the instant
 //   that its text names, from the text's exact reading rather than its UTC
 //   double, so that every text utc_string writes reads back to the double
-//   nearest to its instant. In the 1960s that holds for nine fraction
-//   digits or fewer; further digits count as one sticky digit, one double
-//   off where a midpoint between two lies in the text's last nanosecond.
+//   nearest to its instant.
 // - Without exceptions (-fno-exceptions) a throwing point writes its
 //   message to stderr and calls std::abort(), as in Datetime.hpp.
 //

@@ -293,12 +293,9 @@ inline bool rounds_to_day_end(const utc_reading& r, int digits) {
     return !less(multiply(r.t.rest, 10000000000u), shift_left(to_u128(part), r.t.shift));
 }
 
-// The first `digits` (up to 9) fraction digits of f as a number, and
-// whether a non-zero digit follows them (the length counts up to the last
-// non-zero digit).
-inline std::uint64_t leading_digits(const parsed& f, const fraction_digits& kept, int digits, bool& more) {
+// The first `digits` (up to 9) fraction digits of f as a number.
+inline std::uint64_t leading_digits(const parsed& f, const fraction_digits& kept, int digits) {
     const int length = f.fraction_length;
-    more = length > digits;
     if (length <= 9) {
         return length <= digits
                    ? static_cast<std::uint64_t>(f.fraction) * wide_constants<>::powers_of_ten[digits - length]
@@ -311,19 +308,45 @@ inline std::uint64_t leading_digits(const parsed& f, const fraction_digits& kept
     return v;
 }
 
-// The sign of I - m, I the TAI instant of a 1960s reading w / power seconds
-// after the row's first midnight J0 (a sticky `more` beyond), m = M / 2^32
-// days after J0. TAI is J0 + U (K + r) / K + a0 / 10^7 s for U seconds of
-// UTC, a0 the row's offset at J0: times K * power * 2^25 both sides are
-// integers, w (K + r) 2^25 + a0 * 86400 * power * 2^25 against
-// 675 * M * K * power, each below 2^123 (w < 2^57 for a row of 1431 days at
-// nine digits, M < 2^43).
-inline int compare_to_midpoint(std::uint64_t w, std::uint64_t power, bool more, const drift_row& row, std::uint64_t m) {
-    const std::uint64_t start = static_cast<std::uint64_t>(row_start_offset(row));
-    const u128 instant = shift_left(
-        add(multiply(w, units_per_day + static_cast<std::uint64_t>(row.r)), multiply(start * 86400u, power)), 25);
-    const u128 midpoint = multiply(multiply(675u * m, units_per_day), power);
-    return less(instant, midpoint) ? -1 : less(midpoint, instant) ? 1 : more ? 1 : 0;
+// Digit j of f's fraction, j below its length.
+inline unsigned fraction_digit(const parsed& f, const fraction_digits& kept, int j) {
+    const int length = f.fraction_length;
+    return length <= 9 ? f.fraction / wide_constants<>::powers_of_ten[length - 1 - j] % 10u : kept.digit[j];
+}
+
+// The sign of I - m, I the TAI instant of a 1960s reading `whole` seconds
+// and f's fraction F after the row's first midnight J0, m = M / 2^32 days
+// after J0. TAI is J0 + U (K + r) / K + a0 / 10^7 s for U seconds of UTC,
+// a0 the row's offset at J0, so I - m has the sign of F - G, G = N / Q with
+// Q = 2^25 (K + r) and N = 675 M K - a0 86400 2^25 - whole (K + r) 2^25
+// (each term below 2^95, for M < 2^44 and whole < 2^27). G's decimal
+// digits, from the remainder times 10 (below 2^69), meet F's one by one,
+// for any length.
+inline int compare_to_midpoint(std::uint64_t whole, const parsed& f, const fraction_digits& kept, const drift_row& row,
+                               std::uint64_t m) {
+    const std::uint64_t rate = units_per_day + static_cast<std::uint64_t>(row.r);
+    const u128 midpoint = multiply(675u * m, units_per_day);
+    const u128 taken =
+        shift_left(add(to_u128(static_cast<std::uint64_t>(row_start_offset(row)) * 86400u), multiply(whole, rate)), 25);
+    if (less(midpoint, taken)) {
+        return 1;  // G < 0 <= F
+    }
+    u128 rest = subtract(midpoint, taken);
+    const u128 q = shift_left(to_u128(rate), 25);
+    if (!less(rest, q)) {
+        return -1;  // G >= 1 > F
+    }
+    for (int j = 0; j < f.fraction_length; ++j) {
+        rest = multiply(rest, 10u);
+        bool unused = false;
+        const std::uint64_t g = shift_right(rest, 25, unused).lo / rate;
+        rest = subtract(rest, shift_left(to_u128(g * rate), 25));
+        const unsigned d = fraction_digit(f, kept, j);
+        if (d != g) {
+            return d > g ? 1 : -1;
+        }
+    }
+    return is_zero(rest) ? 0 : -1;
 }
 
 // The TAI double nearest to the instant of the UTC reading `second` whole
@@ -333,9 +356,8 @@ inline int compare_to_midpoint(std::uint64_t w, std::uint64_t power, bool more, 
 // step's end: false for another. From 1972 the reading plus TAI - UTC is
 // a text that the reader rounds exactly, for any length. In the 1960s the
 // instant is compared, in integers, with the midpoints beside a double
-// found by the drift row: exact to nine digits, and beyond them the rest is
-// a sticky digit, so that a text of more digits than nine is one double off
-// where a midpoint lies in its last nanosecond.
+// found by the drift row, digit by digit for any length (the reader keeps
+// 1100 digits and a sticky one).
 template <class Table>
 inline bool tai_of_reading(std::int64_t day, std::int64_t second, bool sixty, const parsed& f,
                            const fraction_digits& kept, const Table& table, double& tai) {
@@ -363,16 +385,11 @@ inline bool tai_of_reading(std::int64_t day, std::int64_t second, bool sixty, co
         const std::int64_t after =
             i + 1 < drift_row_count ? row_start_offset(table_constants<>::drift_rows[i + 1]) : 10 * units_per_second;
         const std::int64_t step = after - (row_start_offset(row) + (next_day - row.day) * row.r);
-        bool unused = false;
-        if (day + 1 != next_day || static_cast<std::int64_t>(leading_digits(f, kept, 7, unused)) >= step) {
+        if (day + 1 != next_day || static_cast<std::int64_t>(leading_digits(f, kept, 7)) >= step) {
             return false;
         }
     }
-    const int digits = f.fraction_length < 9 ? f.fraction_length : 9;
-    bool more = false;
-    const std::uint64_t power = wide_constants<>::powers_of_ten[digits];
-    const std::uint64_t w =
-        static_cast<std::uint64_t>((day - row.day) * 86400 + second) * power + leading_digits(f, kept, digits, more);
+    const auto whole = static_cast<std::uint64_t>((day - row.day) * 86400 + second);
     const std::int64_t total = day * 86400 - 43200 + second;
     double t =
         from_row(julian_date_with_fraction(total / 86400, static_cast<std::uint32_t>(total % 86400), f, kept), row, 0);
@@ -380,12 +397,12 @@ inline bool tai_of_reading(std::int64_t day, std::int64_t second, bool sixty, co
     for (;;) {
         const std::uint64_t units = static_cast<std::uint64_t>(units_of_2_to_minus_31(t) - origin);
         const bool odd = (units & 1u) != 0;
-        const int above = compare_to_midpoint(w, power, more, row, 2 * units + 1);
+        const int above = compare_to_midpoint(whole, f, kept, row, 2 * units + 1);
         if (above > 0 || (above == 0 && odd)) {
             t = next_double(t);
             continue;
         }
-        const int below = compare_to_midpoint(w, power, more, row, 2 * units - 1);
+        const int below = compare_to_midpoint(whole, f, kept, row, 2 * units - 1);
         if (below < 0 || (below == 0 && odd)) {
             t = previous_double(t);
             continue;
