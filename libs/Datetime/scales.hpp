@@ -26,7 +26,8 @@
 //   gives UTC throws std::out_of_range there, and for a NaN or an infinity.
 // - The leap seconds come from a leap_second_table: the built-in one, that
 //   of the leap-seconds.list that tzdata 2026f installs (expires
-//   2027-06-28), or one read from a newer list. Past a table's expiry the
+//   2027-06-28), or one read from a newer list (from_system() reads the
+//   system's). Past a table's expiry, which expired() tells, the
 //   conversions use its last offset, as if no leap second had been
 //   announced; read a newer list to take later ones into account.
 // - Inside a positive step (a leap second, whose UTC reading is 23:59:60.x,
