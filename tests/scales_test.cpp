@@ -717,6 +717,7 @@ TEST(LeapSecondTable, TheSystemListComparisonFindsWhatContradicts) {
         return rows;
     };
     const std::vector<std::pair<std::int64_t, int>> rows = built_in_rows();
+    const int last = rows.back().second;
     std::vector<std::pair<std::int64_t, int>> shifted = rows;
     shifted[20].first += day * 181;
     struct Case {
@@ -728,10 +729,13 @@ TEST(LeapSecondTable, TheSystemListComparisonFindsWhatContradicts) {
     const Case cases[] = {
         {"the same list", hashed_list(rows, expiry), false, false},
         {"a later expiry", hashed_list(rows, expiry + year), false, true},
-        {"a leap second after the expiry", hashed_list(plus(rows, expiry + day * 3, 38), expiry + year), false, true},
-        {"a negative leap second after it", hashed_list(plus(rows, expiry + day * 3, 36), expiry + year), false, true},
+        {"a leap second after the expiry", hashed_list(plus(rows, expiry + day * 3, last + 1), expiry + year), false,
+         true},
+        {"a negative leap second after it", hashed_list(plus(rows, expiry + day * 3, last - 1), expiry + year), false,
+         true},
         {"an older list", hashed_list({rows.begin(), rows.end() - 1}, rows.back().first), false, false},
-        {"a leap second before the expiry", hashed_list(plus(rows, expiry - day * 3, 38), expiry + year), true, true},
+        {"a leap second before the expiry", hashed_list(plus(rows, expiry - day * 3, last + 1), expiry + year), true,
+         true},
         {"a leap second moved", hashed_list(shifted, expiry), true, false},
         {"a list that lacks one it should have", hashed_list({rows.begin(), rows.end() - 1}, rows.back().first + day),
          true, false},
@@ -1127,7 +1131,7 @@ TEST(LeapSecondTable, FromSystemReadsTzdirsListOrNamesThePathItTried) {
     std::filesystem::create_directories(dir / "directory" / "leap-seconds.list");
     const std::int64_t ntp_2029 = ntp_of(Datetime(2029, 1, 1, 0, 0, 0));
     std::vector<std::pair<std::int64_t, int>> rows = built_in_rows();
-    rows.emplace_back(ntp_2029, 38);
+    rows.emplace_back(ntp_2029, rows.back().second + 1);
     std::ofstream(dir / "leap-seconds.list") << hashed_list(rows, ntp_2029 + std::int64_t{86400} * 180);
     std::ofstream(dir / "cut" / "leap-seconds.list") << list_2026f().substr(0, 4727);
     const std::string missing = (dir / "none").string();
@@ -1135,7 +1139,7 @@ TEST(LeapSecondTable, FromSystemReadsTzdirsListOrNamesThePathItTried) {
         const Tzdir tzdir(dir.c_str());
         const leap_second_table t = leap_second_table::from_system();
         EXPECT_EQ(t.entries().size(), rows.size());
-        EXPECT_EQ(tai_minus_utc(Datetime(2029, 1, 1, 0, 0, 0), t), 38.0);
+        EXPECT_EQ(tai_minus_utc(Datetime(2029, 1, 1, 0, 0, 0), t), rows.back().second);
         EXPECT_EQ(contradiction(t, leap_second_table::built_in()), "");
         EXPECT_NE(update_note(t, leap_second_table::built_in()), "");
     }
