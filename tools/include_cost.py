@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
-"""What including <Datetime/Datetime.hpp> costs a user's build.
+"""What including the Datetime headers costs a user's build.
 
-Compiles a file that includes the header and prints one value, and a file
-that includes only <chrono>, <iostream> and <string> and prints a number, each
-seven times per standard with g++ -O2, and reports the median times, their
-ratio and the preprocessed lines of each. Run from anywhere:
+Compiles three files that use the headers as a program most often does, and
+a file that includes only <chrono>, <iostream> and <string> and prints a
+number, each seven times per standard with g++ -O2, and reports the median
+times, each file's ratio to the last and the preprocessed lines:
 
-    python3 tools/include_cost.py [--compiler g++] [--runs 7] [--limit 1.3]
+- print: Datetime.hpp, a value built from fields and printed;
+- read: Datetime.hpp, a value read from a text with a fraction and written
+  with 3 fraction digits;
+- scales: scales.hpp, UTC to TAI and the TAI's UTC text.
 
---limit makes it fail where a ratio is above the number. DATETIME_INCLUDE
-names another include folder, e.g. a copy of an earlier header, to measure
-it instead of this tree's.
+Run from anywhere:
+
+    python3 tools/include_cost.py [--compiler g++] [--runs 7] [--check]
+
+--check makes it fail where a ratio is above its file's bound (print 1.3,
+read and scales 2.0). DATETIME_INCLUDE names another include folder, e.g. a
+copy of an earlier header, to measure it instead of this tree's.
 """
 import argparse
 import os
@@ -23,10 +30,21 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INCLUDE = os.environ.get("DATETIME_INCLUDE", os.path.join(ROOT, "libs"))
 
-WITH_HEADER = """#include <Datetime/Datetime.hpp>
+# name, source, the ratio --check allows
+FILES = (
+    ("print", """#include <Datetime/Datetime.hpp>
 #include <iostream>
 int main() { std::cout << Datetime(2024, 10, 10, 12, 57, 34) << '\\n'; }
-"""
+""", 1.3),
+    ("read", """#include <Datetime/Datetime.hpp>
+#include <iostream>
+int main() { std::cout << to_string(Datetime("2024-10-10T12:57:34.25Z"), Datetime::form::rfc3339, 3) << '\\n'; }
+""", 2.0),
+    ("scales", """#include <Datetime/scales.hpp>
+#include <iostream>
+int main() { std::cout << utc_string(tai_from_utc(Datetime(2024, 10, 10, 12, 57, 34)), 3) << '\\n'; }
+""", 2.0),
+)
 
 STANDARD_ONLY = """#include <chrono>
 #include <iostream>
@@ -55,26 +73,34 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--compiler", default="g++")
     parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--limit", type=float, default=None, help="fail where a ratio exceeds this")
+    parser.add_argument("--check", action="store_true", help="fail where a ratio exceeds its bound")
     args = parser.parse_args()
-    worst = 0.0
+    over = []
     with tempfile.TemporaryDirectory() as work:
         sources = {}
-        for name, text in (("with_header", WITH_HEADER), ("standard_only", STANDARD_ONLY)):
+        for name, text in [(name, text) for name, text, _ in FILES] + [("standard_only", STANDARD_ONLY)]:
             sources[name] = os.path.join(work, name + ".cpp")
             with open(sources[name], "w") as f:
                 f.write(text)
-        print(f"| standard | Datetime.hpp (s) | <chrono> <iostream> <string> (s) | ratio | lines |")
-        print(f"|---|---|---|---|---|")
+        print("| file | standard | with the header (s) | <chrono> <iostream> <string> (s) | ratio | lines |")
+        print("|---|---|---|---|---|---|")
         for std in ("c++17", "c++20"):
-            a = compile_seconds(args.compiler, std, sources["with_header"], args.runs)
-            b = compile_seconds(args.compiler, std, sources["standard_only"], args.runs)
-            la = preprocessed_lines(args.compiler, std, sources["with_header"])
+            # Interleaved, so that a change in the machine's load shifts every file alike.
+            names = [name for name, _, _ in FILES] + ["standard_only"]
+            times = {name: [] for name in names}
+            for _ in range(args.runs):
+                for name in names:
+                    times[name].append(compile_seconds(args.compiler, std, sources[name], 1))
+            b = statistics.median(times["standard_only"])
             lb = preprocessed_lines(args.compiler, std, sources["standard_only"])
-            worst = max(worst, a / b)
-            print(f"| {std} | {a:.3f} | {b:.3f} | {a / b:.2f}x | {la:,} / {lb:,} |")
-    if args.limit is not None and worst > args.limit:
-        print(f"ratio {worst:.2f} is above {args.limit}", file=sys.stderr)
+            for name, _, bound in FILES:
+                a = statistics.median(times[name])
+                la = preprocessed_lines(args.compiler, std, sources[name])
+                if a / b > bound:
+                    over.append(f"{name} at {std}: {a / b:.2f} is above {bound}")
+                print(f"| {name} | {std} | {a:.3f} | {b:.3f} | {a / b:.2f}x | {la:,} / {lb:,} |")
+    if args.check and over:
+        print("\n".join(over), file=sys.stderr)
         return 1
     return 0
 

@@ -1,14 +1,27 @@
 // TDB - TT for the time scales: the leading terms of the periodic series
 // at the geocentre and their sum. The one part of the time scales in
-// floating point, with <cmath>: its result is promised to microseconds,
-// not to the bit. A change to the series' terms or their count goes here.
+// floating point: its result is promised to microseconds, not to the bit.
+// A change to the series' terms or their count goes here.
 #ifndef DATETIME_DETAIL_SCALES_SERIES_HPP
 #define DATETIME_DETAIL_SCALES_SERIES_HPP
 
+// g++ and clang++ give the C library's sin, which std::sin(double) is,
+// without <cmath>, whose 8,600 lines would be a sixth of what every file
+// that includes the time scales compiles.
+#if !defined(__GNUC__)
 #include <cmath>
+#endif
 
 namespace datetime_detail {
 namespace scale {
+
+inline double sine(double x) {
+#if defined(__GNUC__)
+    return __builtin_sin(x);
+#else
+    return std::sin(x);
+#endif
+}
 
 // The leading terms of TDB - TT at the geocentre (Fairhead and Bretagnon
 // 1990): amplitude in seconds, frequency in radians per Julian millennium,
@@ -53,12 +66,12 @@ inline double tdb_minus_tt(double jd) {
     double sum = 0;
     for (const tdb_term& term : series_constants<>::tdb_terms) {
         // cppcheck-suppress useStlAlgorithm
-        sum += term.amplitude * std::sin(term.frequency * t + term.phase);
+        sum += term.amplitude * sine(term.frequency * t + term.phase);
     }
     double slow = 0;
     for (const tdb_term& term : series_constants<>::tdb_t_terms) {
         // cppcheck-suppress useStlAlgorithm
-        slow += term.amplitude * std::sin(term.frequency * t + term.phase);
+        slow += term.amplitude * sine(term.frequency * t + term.phase);
     }
     return sum + t * slow;
 }

@@ -6,9 +6,6 @@
 #ifndef DATETIME_DETAIL_TEXT_IN_HPP
 #define DATETIME_DETAIL_TEXT_IN_HPP
 
-#include "calendar.hpp"
-#include "common.hpp"
-#include "wide.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +15,25 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+
+#include "calendar.hpp"
+#include "common.hpp"
+#include "wide.hpp"
+
+// Every translation unit that reads a text compiles these. OUT_OF_LINE: a
+// slow path, compiled once rather than into each caller, and optimised as
+// the rest, since long fractions are timed too. RARE: a path no timing
+// depends on (a text that does not read), also optimised for size.
+#if defined(__GNUC__)
+#define DATETIME_DETAIL_OUT_OF_LINE __attribute__((noinline))
+#define DATETIME_DETAIL_RARE __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define DATETIME_DETAIL_OUT_OF_LINE __declspec(noinline)
+#define DATETIME_DETAIL_RARE __declspec(noinline)
+#else
+#define DATETIME_DETAIL_OUT_OF_LINE
+#define DATETIME_DETAIL_RARE
+#endif
 
 namespace datetime_detail {
 
@@ -451,7 +467,8 @@ inline void quotient_terms(std::int64_t whole, const parsed& f, const fraction_d
 // fewer bits), x_t below 2^62. x / y < (x_t + 1) / y_t bounds the digit by
 // floor(x_t / y_t), and x / y > x_t / (y_t + 1) keeps it above that less
 // x_t / (y_t (y_t + 1)) + 1 < 2: the estimate is the digit or one more.
-inline double exact_quotient(std::int64_t whole, const parsed& f, const fraction_digits& kept) {
+DATETIME_DETAIL_OUT_OF_LINE inline double exact_quotient(std::int64_t whole, const parsed& f,
+                                                         const fraction_digits& kept) {
     const bool negative = whole < 0;
     quotient_wide x(0);
     quotient_wide y(0);
@@ -626,7 +643,7 @@ inline double julian_date_of(const parsed& f, const fraction_digits& kept) {
 // early NUL.
 // Beyond the first 64 bytes only the length is given, so that a message
 // stays short whatever the input.
-inline std::string quote(const char* text, std::size_t n) {
+DATETIME_DETAIL_RARE inline std::string quote(const char* text, std::size_t n) {
     static const char hex[] = "0123456789abcdef";
     std::string quoted = "\"";
     for (std::size_t i = 0; i < n && i < 64; ++i) {
@@ -680,6 +697,14 @@ inline bool read_common(const char* p, const char* last, parsed& f) {
     return true;
 }
 
+// Throws std::invalid_argument that quotes text and says what is wrong.
+[[noreturn]] DATETIME_DETAIL_RARE inline void reading_error(const char* text, std::size_t n, const char* why) {
+    if (n == sizeof common_constants<>::no_date - 1 && std::memcmp(text, common_constants<>::no_date, n) == 0) {
+        why = "the text of a value that has no calendar date";
+    }
+    DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: " + quote(text, n) + ": " + why));
+}
+
 // Reads the whole of text, throwing std::invalid_argument that quotes it and
 // says what is wrong.
 inline double julian_date_of_text(const char* text, std::size_t n) {
@@ -698,12 +723,8 @@ inline double julian_date_of_text(const char* text, std::size_t n) {
     if (why == nullptr) {
         why = check(f);
     }
-    if (why != nullptr && n == sizeof common_constants<>::no_date - 1 &&
-        std::memcmp(text, common_constants<>::no_date, n) == 0) {
-        why = "the text of a value that has no calendar date";
-    }
     if (why != nullptr) {
-        DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: " + quote(text, n) + ": " + why));
+        reading_error(text, n, why);
     }
     return julian_date_of(f, kept);
 }
