@@ -380,12 +380,12 @@ inline bool tai_of_reading(std::int64_t day, std::int64_t second, bool sixty, co
         --i;
     }
     const drift_row& row = table_constants<>::drift_rows[i];
-    const std::int64_t next_day = i + 1 < drift_row_count ? table_constants<>::drift_rows[i + 1].day : leap_era_day;
+    const std::int64_t row_end_day = i + 1 < drift_row_count ? table_constants<>::drift_rows[i + 1].day : leap_era_day;
     if (sixty) {
         const std::int64_t after =
             i + 1 < drift_row_count ? row_start_offset(table_constants<>::drift_rows[i + 1]) : 10 * units_per_second;
-        const std::int64_t step = after - (row_start_offset(row) + (next_day - row.day) * row.r);
-        if (day + 1 != next_day || static_cast<std::int64_t>(leading_digits(f, kept, 7)) >= step) {
+        const std::int64_t step = after - (row_start_offset(row) + (row_end_day - row.day) * row.r);
+        if (day + 1 != row_end_day || static_cast<std::int64_t>(leading_digits(f, kept, 7)) >= step) {
             return false;
         }
     }
