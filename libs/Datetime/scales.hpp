@@ -87,10 +87,10 @@ public:
         int tai_minus_utc;  // cppcheck-suppress unusedStructMember
     };
 
-    // Whether read() requires the "#h" line. The line comes last, so a list
-    // cut short on a line boundary is a valid shorter list without it; with
-    // optional a list without one is read unchecked (one with one is
-    // still checked).
+    // Whether read() requires the "#h" line. It comes last, so without it a
+    // list cut short on a line boundary reads as a valid shorter one;
+    // optional takes a list that has none, unchecked (a hash that is there
+    // is still checked).
     enum class hash_line { required, optional };
 
     // The list that tzdata 2026f installs as leap-seconds.list, up to the
@@ -125,10 +125,12 @@ public:
     // Whether the table is stale at UTC reading utc: at or after expires(),
     // where a leap second may have been announced that it lacks (and for a
     // value without a date). Read a newer list then.
-    bool expired(const Datetime& utc) const;
+    bool expired(const Datetime& utc) const noexcept;
 
     const std::vector<entry>& entries() const;
 
+    // Copies and no moves: a table moved from keeps its entries, as the
+    // conversions index them.
     leap_second_table(const leap_second_table&) = default;
     leap_second_table& operator=(const leap_second_table&) = default;
     ~leap_second_table() = default;
@@ -307,7 +309,7 @@ inline leap_second_table leap_second_table::from_reader(const datetime_detail::s
 
 inline Datetime leap_second_table::expires() const { return expires_; }
 
-inline bool leap_second_table::expired(const Datetime& utc) const { return !(utc < expires_); }
+inline bool leap_second_table::expired(const Datetime& utc) const noexcept { return !(utc < expires_); }
 
 inline const std::vector<leap_second_table::entry>& leap_second_table::entries() const { return entries_; }
 
