@@ -13,14 +13,20 @@ times, each file's ratio to the last and the preprocessed lines:
 
 Run from anywhere:
 
-    python3 tools/include_cost.py [--compiler g++] [--runs 7] [--check]
+    python3 tools/include_cost.py [--compiler g++] [--runs 7] [--check] [--instructions]
 
 --check makes it fail where a ratio is above its file's bound (print 1.3,
-read and scales 2.0). DATETIME_INCLUDE names another include folder, e.g. a
-copy of an earlier header, to measure it instead of this tree's.
+read and scales 2.0). --instructions counts the instructions the compiler
+runs under valgrind's callgrind instead of timing it, once per file: slower,
+but the same on a loaded machine, where times are not. DATETIME_INCLUDE
+names another include folder, e.g. a copy of an earlier header, to measure
+it instead of this tree's.
 """
 import argparse
+import concurrent.futures
+import glob
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -63,6 +69,20 @@ def compile_seconds(compiler, std, source, runs):
     return statistics.median(times)
 
 
+def compile_instructions(compiler, std, source):
+    """Millions of instructions of the compiler and its subprocesses."""
+    with tempfile.TemporaryDirectory() as out:
+        subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes",
+                        f"--callgrind-out-file={out}/cg.%p", compiler, f"-std={std}", "-O2", "-I", INCLUDE, "-c",
+                        source, "-o", os.devnull], check=True, capture_output=True)
+        total = 0
+        for name in glob.glob(os.path.join(out, "cg.*")):
+            with open(name) as f:
+                match = re.search(r"^summary: (\d+)", f.read(), re.MULTILINE)
+            total += int(match.group(1)) if match else 0
+        return total / 1e6
+
+
 def preprocessed_lines(compiler, std, source):
     out = subprocess.run([compiler, f"-std={std}", "-E", "-I", INCLUDE, source],
                          check=True, capture_output=True, text=True).stdout
@@ -74,7 +94,9 @@ def main():
     parser.add_argument("--compiler", default="g++")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--check", action="store_true", help="fail where a ratio exceeds its bound")
+    parser.add_argument("--instructions", action="store_true", help="count instructions under callgrind")
     args = parser.parse_args()
+    unit = "M instructions" if args.instructions else "s"
     over = []
     with tempfile.TemporaryDirectory() as work:
         sources = {}
@@ -82,15 +104,21 @@ def main():
             sources[name] = os.path.join(work, name + ".cpp")
             with open(sources[name], "w") as f:
                 f.write(text)
-        print("| file | standard | with the header (s) | <chrono> <iostream> <string> (s) | ratio | lines |")
+        print(f"| file | standard | with the header ({unit}) | <chrono> <iostream> <string> ({unit}) | ratio | lines |")
         print("|---|---|---|---|---|---|")
         for std in ("c++17", "c++20"):
-            # Interleaved, so that a change in the machine's load shifts every file alike.
             names = [name for name, _, _ in FILES] + ["standard_only"]
             times = {name: [] for name in names}
-            for _ in range(args.runs):
-                for name in names:
-                    times[name].append(compile_seconds(args.compiler, std, sources[name], 1))
+            if args.instructions:
+                with concurrent.futures.ThreadPoolExecutor(len(names)) as pool:
+                    counts = pool.map(lambda name: compile_instructions(args.compiler, std, sources[name]), names)
+                    for name, count in zip(names, counts):
+                        times[name].append(count)
+            else:
+                # Interleaved, so that a change in the machine's load shifts every file alike.
+                for _ in range(args.runs):
+                    for name in names:
+                        times[name].append(compile_seconds(args.compiler, std, sources[name], 1))
             b = statistics.median(times["standard_only"])
             lb = preprocessed_lines(args.compiler, std, sources["standard_only"])
             for name, _, bound in FILES:
@@ -98,7 +126,8 @@ def main():
                 la = preprocessed_lines(args.compiler, std, sources[name])
                 if a / b > bound:
                     over.append(f"{name} at {std}: {a / b:.2f} is above {bound}")
-                print(f"| {name} | {std} | {a:.3f} | {b:.3f} | {a / b:.2f}x | {la:,} / {lb:,} |")
+                figures = f"{a:,.0f} | {b:,.0f}" if args.instructions else f"{a:.3f} | {b:.3f}"
+                print(f"| {name} | {std} | {figures} | {a / b:.2f}x | {la:,} / {lb:,} |")
     if args.check and over:
         print("\n".join(over), file=sys.stderr)
         return 1

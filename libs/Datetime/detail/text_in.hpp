@@ -609,11 +609,9 @@ inline double julian_date_with_fraction(std::int64_t noon, std::uint32_t sigma, 
 // alone), an offset being taken off the fields first, so that 14:57:34+02:00
 // equals 12:57:34Z.
 inline double julian_date_of(const parsed& f) {
-    if (!f.has_time) {
-        return static_cast<double>(days_from_civil(f.year, f.month, f.day));
-    }
-    if (f.offset == 0) {
-        return static_cast<double>(days_from_civil(f.year, f.month, f.day)) + time_of_day(f.hour, f.minute, f.second);
+    if (f.offset == 0) {  // and any text without a time
+        const double day = static_cast<double>(days_from_civil(f.year, f.month, f.day));
+        return f.has_time ? day + time_of_day(f.hour, f.minute, f.second) : day;
     }
     int t = f.hour * 3600 + f.minute * 60 + f.second - f.offset * 60;  // (-86400, 172800)
     const int carry = t < 0 ? -1 : t >= 86400 ? 1 : 0;
