@@ -58,14 +58,6 @@
 #ifndef DATETIME_SCALES_HPP
 #define DATETIME_SCALES_HPP
 
-#include "Datetime.hpp"
-#include "detail/common.hpp"
-#include "detail/scales_exact.hpp"
-#include "detail/scales_series.hpp"
-#include "detail/scales_table.hpp"
-#include "detail/scales_utc.hpp"
-#include "detail/split.hpp"
-#include "detail/text_out.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -74,6 +66,15 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Datetime.hpp"
+#include "detail/common.hpp"
+#include "detail/scales_exact.hpp"
+#include "detail/scales_series.hpp"
+#include "detail/scales_table.hpp"
+#include "detail/scales_utc.hpp"
+#include "detail/split.hpp"
+#include "detail/text_out.hpp"
 
 // The leap seconds: from 1972 on, the UTC midnights from which each value
 // of TAI - UTC holds, and the date until which the list is known to be

@@ -6,10 +6,11 @@
 #ifndef DATETIME_DETAIL_SCALES_EXACT_HPP
 #define DATETIME_DETAIL_SCALES_EXACT_HPP
 
-#include "split.hpp"
-#include "wide.hpp"
 #include <cstdint>
 #include <cstring>
+
+#include "split.hpp"
+#include "wide.hpp"
 
 namespace datetime_detail {
 namespace scale {

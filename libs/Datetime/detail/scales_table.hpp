@@ -6,9 +6,6 @@
 #ifndef DATETIME_DETAIL_SCALES_TABLE_HPP
 #define DATETIME_DETAIL_SCALES_TABLE_HPP
 
-#include "common.hpp"
-#include "scales_sha1.hpp"
-#include "text_in.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +14,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common.hpp"
+#include "scales_sha1.hpp"
+#include "text_in.hpp"
 
 namespace datetime_detail {
 namespace scale {

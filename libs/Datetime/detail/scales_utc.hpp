@@ -11,14 +11,15 @@
 #ifndef DATETIME_DETAIL_SCALES_UTC_HPP
 #define DATETIME_DETAIL_SCALES_UTC_HPP
 
-#include "common.hpp"
-#include "scales_exact.hpp"
-#include "scales_table.hpp"
-#include "split.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include "common.hpp"
+#include "scales_exact.hpp"
+#include "scales_table.hpp"
+#include "split.hpp"
 
 namespace datetime_detail {
 namespace scale {
