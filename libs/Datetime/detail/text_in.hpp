@@ -499,13 +499,9 @@ DATETIME_DETAIL_OUT_OF_LINE inline double exact_quotient(std::int64_t whole, con
         left -= k;
         x.shift_left(static_cast<unsigned>(k));
         std::uint32_t digit = static_cast<std::uint32_t>(x.bits_from(s) / top);
-        quotient_wide taken = y;
-        taken.multiply(digit, 0);
-        if (compare(x, taken) < 0) {
+        if (x.subtract_multiple(y, digit)) {
             --digit;
-            taken.subtract(y);
         }
-        x.subtract(taken);
         q = q << k | digit;
     }
     return double_of(negative, q, !x.is_zero(), e);

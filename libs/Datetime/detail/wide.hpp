@@ -103,6 +103,34 @@ public:
         trim();
     }
 
+    // *this - y * digit, or, where that would be negative, *this - y *
+    // (digit - 1), which is then true: a step of long division whose digit
+    // may be one too large, done in place. *this >= y * (digit - 1), and
+    // y * digit stays below 2^(32 * Limbs).
+    bool subtract_multiple(const wide& y, std::uint32_t digit) {
+        const unsigned n = size_ > y.size_ ? size_ : y.size_ + 1u;
+        std::uint64_t carry = 0;
+        std::uint64_t borrow = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            const std::uint64_t product = y.limb(i) * digit + carry;
+            carry = product >> 32;
+            const std::uint64_t sub = (product & 0xffffffffu) + borrow;
+            const std::uint64_t have = limb(i);
+            borrow = have < sub ? 1u : 0u;
+            limb_[i] = static_cast<std::uint32_t>(have - sub);
+        }
+        size_ = n;
+        if (borrow != 0) {  // below zero by less than y: adding y back wraps to the result
+            std::uint64_t sum = 0;
+            for (unsigned i = 0; i < n; ++i) {
+                sum = (sum >> 32) + limb_[i] + y.limb(i);
+                limb_[i] = static_cast<std::uint32_t>(sum);
+            }
+        }
+        trim();
+        return borrow != 0;
+    }
+
     // Removes the bits at and above `bits` and returns them: *this must be
     // below 2^(bits + 32).
     std::uint32_t take_above(unsigned bits) {
