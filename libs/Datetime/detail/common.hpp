@@ -21,6 +21,24 @@
 #endif
 #endif
 
+// Every translation unit that reads or writes a text compiles what these
+// mark. OUT_OF_LINE: a slow path, or a loop over many limbs, compiled once
+// rather than into each caller, and optimised as the rest, since long
+// fractions are timed too. RARE: a path no timing depends on (a text that
+// does not read), also optimised for size.
+#ifndef DATETIME_DETAIL_RARE
+#if defined(__GNUC__)
+#define DATETIME_DETAIL_OUT_OF_LINE __attribute__((noinline))
+#define DATETIME_DETAIL_RARE __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define DATETIME_DETAIL_OUT_OF_LINE __declspec(noinline)
+#define DATETIME_DETAIL_RARE __declspec(noinline)
+#else
+#define DATETIME_DETAIL_OUT_OF_LINE
+#define DATETIME_DETAIL_RARE
+#endif
+#endif
+
 #ifndef DATETIME_DETAIL_COMMON_HPP
 #define DATETIME_DETAIL_COMMON_HPP
 

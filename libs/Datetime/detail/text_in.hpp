@@ -20,21 +20,6 @@
 #include "common.hpp"
 #include "wide.hpp"
 
-// Every translation unit that reads a text compiles these. OUT_OF_LINE: a
-// slow path, compiled once rather than into each caller, and optimised as
-// the rest, since long fractions are timed too. RARE: a path no timing
-// depends on (a text that does not read), also optimised for size.
-#if defined(__GNUC__)
-#define DATETIME_DETAIL_OUT_OF_LINE __attribute__((noinline))
-#define DATETIME_DETAIL_RARE __attribute__((noinline, cold))
-#elif defined(_MSC_VER)
-#define DATETIME_DETAIL_OUT_OF_LINE __declspec(noinline)
-#define DATETIME_DETAIL_RARE __declspec(noinline)
-#else
-#define DATETIME_DETAIL_OUT_OF_LINE
-#define DATETIME_DETAIL_RARE
-#endif
-
 namespace datetime_detail {
 
 #if DATETIME_DETAIL_EXCEPTIONS

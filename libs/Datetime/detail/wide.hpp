@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "common.hpp"
+
 namespace datetime_detail {
 
 // The position of the highest set bit of x plus one; 0 for 0.
@@ -41,6 +43,8 @@ constexpr std::uint32_t wide_constants<Unused>::powers_of_ten[10];
 // Below 2^(32 * Limbs): least significant limb first, with no limb in use
 // above the highest that is not zero. Every operation's result must stay
 // below that bound, which each user works out for its largest input.
+// The loops over the limbs are out of line: inlined at each use they cost
+// every file that reads a text more to compile than the call costs a read.
 template <unsigned Limbs>
 class wide {
 public:
@@ -74,7 +78,7 @@ public:
     }
 
     // *this * 2^k.
-    void shift_left(unsigned k) {
+    DATETIME_DETAIL_OUT_OF_LINE void shift_left(unsigned k) {
         if (size_ == 0) {
             return;
         }
@@ -93,7 +97,7 @@ public:
     }
 
     // *this - other, for other <= *this.
-    void subtract(const wide& other) {
+    DATETIME_DETAIL_OUT_OF_LINE void subtract(const wide& other) {
         std::uint64_t borrow = 0;
         for (unsigned i = 0; i < size_; ++i) {
             const std::uint64_t sub = (i < other.size_ ? other.limb_[i] : 0u) + borrow;
@@ -107,7 +111,7 @@ public:
     // (digit - 1), which is then true: a step of long division whose digit
     // may be one too large, done in place. *this >= y * (digit - 1), and
     // y * digit stays below 2^(32 * Limbs).
-    bool subtract_multiple(const wide& y, std::uint32_t digit) {
+    DATETIME_DETAIL_OUT_OF_LINE bool subtract_multiple(const wide& y, std::uint32_t digit) {
         const unsigned n = size_ > y.size_ ? size_ : y.size_ + 1u;
         std::uint64_t carry = 0;
         std::uint64_t borrow = 0;
@@ -133,7 +137,7 @@ public:
 
     // Removes the bits at and above `bits` and returns them: *this must be
     // below 2^(bits + 32).
-    std::uint32_t take_above(unsigned bits) {
+    DATETIME_DETAIL_OUT_OF_LINE std::uint32_t take_above(unsigned bits) {
         const unsigned at = bits / 32u;
         const unsigned part = bits % 32u;
         if (at >= size_) {
