@@ -396,7 +396,7 @@ TEST(Scales, EveryLeapSecondReadsAndWritesWithSixty) {
         // 23:59:60.5 is the new offset less half a second after the next
         // midnight, rounded once.
         const Datetime::Fields g = entries[i].utc.fields();
-        char tai_text[48];
+        char tai_text[96];
         std::snprintf(tai_text, sizeof tai_text, "%04lld-%02d-%02dT00:00:%02d.5Z", g.year, g.month, g.day,
                       entries[i].tai_minus_utc - 1);
         EXPECT_EQ(stored(tai), stored(Datetime(std::string(tai_text)))) << reading;
@@ -1158,9 +1158,12 @@ TEST(LeapSecondTable, FromSystemReadsTzdirsListOrNamesThePathItTried) {
         try {
             (void)leap_second_table::from_system();
             ADD_FAILURE() << c.tzdir << ": read";
-        } catch (const std::exception& e) {
+        } catch (const std::runtime_error& e) {  // no file
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-            EXPECT_EQ(dynamic_cast<const std::runtime_error*>(&e) != nullptr, c.tzdir == missing) << e.what();
+            EXPECT_EQ(c.tzdir, missing) << e.what();
+        } catch (const std::invalid_argument& e) {  // a file that is not a list
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(c.tzdir, missing) << e.what();
         }
     }
     std::filesystem::remove_all(dir);

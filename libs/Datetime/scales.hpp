@@ -310,7 +310,17 @@ inline leap_second_table leap_second_table::from_reader(const datetime_detail::s
 
 inline Datetime leap_second_table::expires() const { return expires_; }
 
-inline bool leap_second_table::expired(const Datetime& utc) const noexcept { return !(utc < expires_); }
+inline bool leap_second_table::expired(const Datetime& utc) const noexcept {
+    // Infinities and NaN told apart on the bits, which -ffast-math, assuming
+    // there are none, does not fold away: NaN and +inf are past any expiry.
+    const double x = utc.julian_date();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (((bits >> 52) & 0x7ffu) == 0x7ffu) {
+        return (bits << 12) != 0 || (bits >> 63) == 0;
+    }
+    return !(x < expires_.julian_date());
+}
 
 inline const std::vector<leap_second_table::entry>& leap_second_table::entries() const { return entries_; }
 
