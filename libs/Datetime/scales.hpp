@@ -124,8 +124,8 @@ public:
     Datetime expires() const;
 
     // Whether the table is stale at UTC reading utc: at or after expires(),
-    // where a leap second may have been announced that it lacks (and for a
-    // value without a date). Read a newer list then.
+    // where a leap second may have been announced that it lacks, and for a
+    // NaN. Read a newer list then.
     bool expired(const Datetime& utc) const noexcept;
 
     const std::vector<entry>& entries() const;
