@@ -2,9 +2,10 @@
 // work and report as they do with exceptions. With the argument "fields",
 // fields() of a value without a calendar date, with "text", the string
 // constructor of a bad text, with "moves", a move by months past every
-// date, with "digits", to_string of ten fraction digits, and with "scales",
-// tai_from_utc of a date before UTC began, write their message to stderr
-// and call std::abort().
+// date, with "digits", to_string of ten fraction digits, with "scales",
+// tai_from_utc of a date before UTC began, and with "list",
+// leap_second_table::from_system() where TZDIR names a folder without a
+// list, write their message to stderr and call std::abort().
 #include <Datetime/Datetime.hpp>
 #include <Datetime/scales.hpp>
 #include <climits>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::strcmp(argv[1], "scales") == 0) {
         return tai_from_utc(Datetime(1950, 1, 1)) == Datetime(0) ? 0 : 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "list") == 0) {
+        return leap_second_table::from_system().entries().empty() ? 0 : 1;
     }
     const Datetime d(2024, 10, 10, 12, 57, 34);
     std::ostringstream os;
