@@ -87,6 +87,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <ratio>
@@ -96,6 +97,7 @@
 #include "detail/calendar.hpp"
 #include "detail/chrono.hpp"
 #include "detail/common.hpp"
+#include "detail/pattern.hpp"
 #include "detail/split.hpp"
 #include "detail/text_in.hpp"
 #include "detail/text_out.hpp"
@@ -339,6 +341,50 @@ public:
                               : std::string(buffer, static_cast<std::size_t>(end - buffer));
     }
 
+    // ---- Text by a pattern
+    //
+    // strftime-like patterns of literal text and directives: %Y (at least
+    // four digits, a sign below year 0: -0044), %y, %m, %d, %e, %j, %H, %I,
+    // %p, %M, %S (whole seconds), %E<n>S (the second with n = 1 to 9 fraction
+    // digits), %E*S (with the fewest digits that read back), %a, %A, %b, %B
+    // (English names, whatever the locale), %G, %V, %u (the ISO week date),
+    // %w (0 Sunday), %z (+0000), %Ez (+00:00), %Z (UTC), %s (seconds since
+    // 1970), %F (%Y-%m-%d), %T (%H:%M:%S), %R (%H:%M), %n, %t and %%. Any
+    // other directive makes a bad pattern, never a guess.
+    //
+    //   to_string(d, "%a, %d %b %Y %H:%M:%S GMT");  // "Thu, 10 Oct 2024 12:57:34 GMT"
+    //   to_string(d, "%Y-%m-%dT%H:%M:%E3SZ");       // "2024-10-10T12:57:34.250Z"
+    //   Datetime::parse("10/Oct/2024:12:57:34 +0000", "%d/%b/%Y:%H:%M:%S %z");
+    //
+    // The value is rounded once, before any field is taken: to the second, a
+    // half up, or half up at the n-th digit where the pattern has %E<n>S, or
+    // to the fewest digits with %E*S, so that 23:59:59.9996 under
+    // "%a %d %b %Y %H:%M:%E3S" is the next day's weekday, date and
+    // 00:00:00.000. Fraction directives of two precisions make a bad pattern.
+
+    // Writes the text of the pattern to [first, last) without allocating and
+    // returns one past it; nullptr, having written nothing, where it does
+    // not fit, the pattern is bad or null, or the value has no calendar date.
+    friend char* to_chars(char* first, char* last, const Datetime& value, const char* pattern) noexcept {
+        std::size_t needed = 0;
+        return pattern == nullptr ? nullptr
+                                  : datetime_detail::write_pattern(first, last, value.julian_days, pattern,
+                                                                   pattern + std::strlen(pattern), 0, "UTC", 3, needed);
+    }
+
+    // The same as a string; "not-a-date" for a value that has no calendar
+    // date. Throws std::invalid_argument, quoting the pattern and naming the
+    // byte, for a bad pattern.
+    friend std::string to_string(const Datetime& value, const char* pattern) {
+        return datetime_detail::pattern_text(
+            value.julian_days, pattern, pattern == nullptr ? nullptr : pattern + std::strlen(pattern), 0, "UTC", 3);
+    }
+
+    friend std::string to_string(const Datetime& value, const std::string& pattern) {
+        return datetime_detail::pattern_text(value.julian_days, pattern.data(), pattern.data() + pattern.size(), 0,
+                                             "UTC", 3);
+    }
+
     // The fields that operator<< prints, from the same rounding and carry.
     struct Fields {
         long long year;                        // cppcheck-suppress unusedStructMember
@@ -416,6 +462,33 @@ public:
     // have.
     friend const char* from_chars(const char* first, const char* last, Datetime& value) noexcept {
         return datetime_detail::from_chars(first, last, value.julian_days);
+    }
+
+    // Reads the whole text by a pattern of the directives above. Literal
+    // text matches itself, and a space, %n or %t any run of white space,
+    // none included. Names are read in either case, in full or abbreviated
+    // (%a %A %b %B), and %p takes AM or PM with %I. Numbers take one or two
+    // digits (%j up to three, %e a leading space), %Y and %G an optional sign
+    // and digits, four where another number follows at once (%Y%m%d), %y
+    // 69-99 as 1969-1999 and 00-68 as 2000-2068; %S, %E<n>S and %E*S a
+    // fraction of any length after '.' or ','; %s a sign, digits and a
+    // fraction; %z and %Ez Z, +hh, +hhmm or +hh:mm; %Z UTC, GMT or Z. The
+    // pattern must name a whole date: %Y (or %y) with %m and %d (or %F) or
+    // with %j, %G %V and a weekday, or %s; without a time of day the value
+    // is noon. Every field is checked, against the date too (a weekday name
+    // that is not the date's), and a field read twice must agree. The value
+    // is the one the string constructor gives for the same instant in
+    // RFC 3339: the nearest double with a fraction, the six-field value
+    // without. Throws std::invalid_argument, quoting the text (its first 64
+    // bytes) and saying at which byte what was expected, or quoting the
+    // pattern where it is bad.
+    static Datetime parse(const std::string& text, const char* pattern);
+
+    // Reads a value by the pattern at first without allocating and returns
+    // one past it, or nullptr with `value` unchanged where the text there is
+    // not one, or the pattern is bad or null.
+    friend const char* from_chars(const char* first, const char* last, Datetime& value, const char* pattern) noexcept {
+        return datetime_detail::from_chars(first, last, value.julian_days, pattern);
     }
 
     // ---- Arithmetic
@@ -537,6 +610,10 @@ inline datetime_detail::instant Datetime::printed() const {
         DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value has no calendar date"));
     }
     return at;
+}
+
+inline Datetime Datetime::parse(const std::string& text, const char* pattern) {
+    return from_julian_date(datetime_detail::julian_date_by_pattern(text.data(), text.size(), pattern));
 }
 
 inline Datetime::Fields Datetime::fields() const {

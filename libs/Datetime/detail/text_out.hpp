@@ -280,13 +280,11 @@ inline void carry_second(std::int64_t& day_number, std::int64_t& second_of_day, 
 }
 
 // The instant t rounded half up at `count` fraction digits, 0 to 9, the
-// carry going into the second, the day and the year: p * 10^count stays
-// below 2^(bits + 30), which Number holds.
-// NOLINTBEGIN(bugprone-easily-swappable-parameters): as the public to_chars, value then form
+// carry going into t's second, day and year: returns the digits' value,
+// below 10^count. p * 10^count stays below 2^(bits + 30), which Number
+// holds.
 template <class Number>
-char* write_rounded(char* first, const char* last, fine_time t, char separator, bool zone_z, unsigned count,
-                    std::int64_t day_seconds) {
-    // NOLINTEND(bugprone-easily-swappable-parameters)
+std::uint32_t round_fraction(fine_time& t, unsigned count, std::int64_t day_seconds) {
     Number r = part_of_second<Number>(t);
     r.multiply(wide_constants<>::powers_of_ten[count]);
     std::uint32_t value = r.take_above(t.bits);
@@ -297,6 +295,16 @@ char* write_rounded(char* first, const char* last, fine_time t, char separator, 
         value = 0;
         carry_second(t.day_number, t.second_of_day, day_seconds);
     }
+    return value;
+}
+
+// The text of t rounded half up at `count` fraction digits.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): as the public to_chars, value then form
+template <class Number>
+char* write_rounded(char* first, const char* last, fine_time t, char separator, bool zone_z, unsigned count,
+                    std::int64_t day_seconds) {
+    // NOLINTEND(bugprone-easily-swappable-parameters)
+    std::uint32_t value = round_fraction<Number>(t, count, day_seconds);
     // Second 86400 of a day that ends in a leap second is 23:59:59's
     // text with 60 for the seconds.
     const bool leap_second = t.second_of_day == 86400;
@@ -386,9 +394,10 @@ inline bool round_up(char* digits, unsigned count) {
 }
 
 // The fewest fraction digits whose text reads back as the double of
-// `bits` (-0.0 taken as 0.0): of the two texts of that many digits either
-// side of the value, the one rounded half up where it reads back, else the
-// other. Without digits the text reads back where its six-field value is
+// `bits` (-0.0 taken as 0.0), written to digits, and their count, t being
+// carried to the second they follow: of the two texts of that many digits
+// either side of the value, the one rounded half up where it reads back,
+// else the other; none where a whole second reads back. Without digits the text reads back where its six-field value is
 // the double. With digits it reads back where it lies within half an ulp
 // of the value, the ends included where the significand is even (ties go
 // to even), since the reader gives the nearest double.
@@ -404,11 +413,8 @@ inline bool round_up(char* digits, unsigned count) {
 // is 2^(bits + 3) units both lie within, so the loop ends by then, at
 // most bits + 3 digits: while it runs every number stays below
 // 2^(bits + 7), which Number holds.
-// NOLINTBEGIN(bugprone-easily-swappable-parameters): as the public to_chars, value then form
 template <class Number>
-char* write_shortest(char* first, const char* last, fine_time t, char separator, bool zone_z, std::uint64_t bits,
-                     unsigned ulp_exponent) {
-    // NOLINTEND(bugprone-easily-swappable-parameters)
+unsigned shortest_fraction(fine_time& t, std::uint64_t bits, unsigned ulp_exponent, char* digits) {
     Number r = part_of_second<Number>(t);
     const bool exact = r.is_zero();
     const bool up = !exact && r.bit(t.bits - 1);
@@ -429,7 +435,7 @@ char* write_shortest(char* first, const char* last, fine_time t, char separator,
             if (later) {
                 carry_second(t.day_number, t.second_of_day, 86400);
             }
-            return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, nullptr, 0);
+            return 0;
         }
     }
     const bool at_power_of_two = (bits & 0xfffffffffffffu) == 0 && (bits >> 52 & 0x7ffu) > 1u;
@@ -438,13 +444,23 @@ char* write_shortest(char* first, const char* last, fine_time t, char separator,
     below.shift_left(ulp_exponent - (at_power_of_two && !negative ? 1u : 0u));
     Number above(675);
     above.shift_left(ulp_exponent - (at_power_of_two && negative ? 1u : 0u));
-    char digits[most_fraction_digits];
     bool high = false;
     const unsigned count = shortest_digits(r, units, below, above, (bits & 1u) == 0, digits, high);
     if (high && round_up(digits, count)) {
         carry_second(t.day_number, t.second_of_day, 86400);
     }
-    return write_instant(first, last, t.day_number, t.second_of_day, separator, zone_z, digits, count);
+    return count;
+}
+
+// The shortest digits of t, as shortest_fraction gives them, and the
+// exponent of their ulp that it takes: the part of a second of a Julian
+// date of `bits` (-0.0 as 0.0), below 2^58 in 64 bits and wider beyond.
+// Returns their count, up to most_fraction_digits; t's second carried.
+inline unsigned shortest_fraction(fine_time& t, std::uint64_t bits, char* digits) {
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    const unsigned ulp_exponent = (biased != 0 ? biased : 1u) + t.bits + 9u - 1075u;  // e + bits + 9, at least 2
+    return t.bits <= 57u ? shortest_fraction<narrow>(t, bits, ulp_exponent, digits)
+                         : shortest_fraction<fraction_wide>(t, bits, ulp_exponent, digits);
 }
 
 // The text of a Julian date with `fraction_digits` digits, 0 to 9, or the
@@ -475,10 +491,10 @@ inline char* to_chars(char* first, const char* last, double jd, char separator, 
         return t.bits <= 34u ? write_rounded<narrow>(first, last, t, separator, zone_z, count, 86400)
                              : write_rounded<fraction_wide>(first, last, t, separator, zone_z, count, 86400);
     }
-    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
-    const unsigned ulp_exponent = (biased != 0 ? biased : 1u) + t.bits + 9u - 1075u;  // e + bits + 9, at least 2
-    return t.bits <= 57u ? write_shortest<narrow>(first, last, t, separator, zone_z, bits, ulp_exponent)
-                         : write_shortest<fraction_wide>(first, last, t, separator, zone_z, bits, ulp_exponent);
+    fine_time rounded = t;
+    char digits[most_fraction_digits];
+    const unsigned count = shortest_fraction(rounded, bits, digits);
+    return write_instant(first, last, rounded.day_number, rounded.second_of_day, separator, zone_z, digits, count);
 }
 
 // The text of an exact instant with `fraction_digits`, 0 to 9, in a day of
