@@ -192,6 +192,32 @@ TEST(Format, PrecisionAndFormsAreToStrings) {
     }
 }
 
+// A pattern, from its first %, after the padding is to_string's, with fill, alignment and
+// width over its whole text; one longer than the formatter's buffer, and a
+// value without a date, too.
+TEST(Format, PatternsAreToStrings) {
+    const Datetime d = Datetime("2024-10-10T23:59:59.9996Z");
+    EXPECT_EQ(FORMAT("{:%a, %d %b %Y %H:%M:%S GMT}", d), "Fri, 11 Oct 2024 00:00:00 GMT");
+    EXPECT_EQ(FORMAT("{:*>24%F %T}", d), "*****2024-10-11 00:00:00");
+    EXPECT_EQ(FORMAT("[{:^{}%H:%M:%E3S}]", d, 16), "[  00:00:00.000  ]");
+    EXPECT_EQ(FORMAT("{:%E*S %%}", d), "59.9996 %");
+    EXPECT_EQ(FORMAT("[{:>12%F}]", Datetime::from_julian_date(1e300)), "[  not-a-date]");
+    const std::string long_pattern = "%F" + std::string(300, '-');
+    EXPECT_EQ(runtime_format("{:" + long_pattern + "}", d), to_string(d, long_pattern));
+    const char* const patterns[] = {"%Y%m%dT%H%M%S", "%G-W%V-%u", "%j %y %e %I %p %A %B %w %s",
+                                    "%z %Ez %Z",     "%E9S",      "%n%t"};
+    for (int n = -1000000; n <= 6000000; n += 7919) {
+        const Datetime value = Datetime::from_julian_date(n + (n % 1000) / 1000.0);
+        for (const char* pattern : patterns) {
+            ASSERT_EQ(runtime_format(std::string("{:") + pattern + "}", value), to_string(value, pattern)) << pattern;
+        }
+    }
+    const char* const bad[] = {"{:%Q}", "{:.3%F}", "{:%E3S%E6S}", "{:%F%}", "{:%F{}", "{:%Ec}", "{:iso%F}"};
+    for (const char* field : bad) {
+        EXPECT_THROW(runtime_format(field, d), format_error) << field;
+    }
+}
+
 TEST(Format, AgreesWithToStringOverTheDays) {
     for (int n = -1000000; n <= 6000000; n += 37) {
         const Datetime value = Datetime::from_julian_date(n + (n % 1000) / 1000.0);

@@ -41,10 +41,13 @@ struct fmt::formatter<Datetime> {
         }
         datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, ctx.end(), options)) {
+            const char* const message = options.error != nullptr
+                                            ? datetime_detail::format_constants<>::format_pattern_error
+                                            : datetime_detail::format_constants<>::format_options_error;
 #if FMT_VERSION >= 110000
-            fmt::report_error(datetime_detail::format_constants<>::format_options_error);
+            fmt::report_error(message);
 #else
-            FMT_THROW(fmt::format_error(datetime_detail::format_constants<>::format_options_error));
+            FMT_THROW(fmt::format_error(message));
 #endif
         }
         // A width from an argument is checked on ctx, which knows the
@@ -61,6 +64,8 @@ struct fmt::formatter<Datetime> {
         }
         form_ = static_cast<Datetime::form>(options.form);
         fraction_digits_ = options.fraction_digits;
+        pattern_ = options.pattern;
+        pattern_end_ = options.pattern_end;
         // Fill, alignment and width go to the string formatter in a parse
         // context of fmt's compile-time kind, whose automatic argument starts
         // at ctx's: a plain one takes itself for that kind during constant
@@ -78,6 +83,9 @@ struct fmt::formatter<Datetime> {
 
     template <class FormatContext>
     auto format(const Datetime& value, FormatContext& ctx) const -> decltype(ctx.out()) {
+        if (pattern_ != nullptr) {
+            return format_pattern(value, ctx);
+        }
         char buffer[48];
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, form_, fraction_digits_);
         // The options are checked and the buffer holds any text they give,
@@ -89,9 +97,32 @@ struct fmt::formatter<Datetime> {
     }
 
 private:
+    // The pattern's text, in place where it fits 256 characters and in a
+    // string beyond; a good pattern gives nullptr only where the value has
+    // no calendar date.
+    template <class FormatContext>
+    auto format_pattern(const Datetime& value, FormatContext& ctx) const -> decltype(ctx.out()) {
+        char buffer[256];
+        std::size_t needed = 0;
+        const char* const end = datetime_detail::write_pattern(buffer, buffer + sizeof buffer, value.julian_date(),
+                                                               pattern_, pattern_end_, 0, "UTC", 3, needed);
+        if (end != nullptr) {
+            return text_.format(fmt::string_view(buffer, static_cast<std::size_t>(end - buffer)), ctx);
+        }
+        if (needed == 0) {
+            return text_.format(fmt::string_view(datetime_detail::common_constants<>::no_date), ctx);
+        }
+        std::string text(needed, '\0');
+        datetime_detail::write_pattern(&text[0], &text[0] + needed, value.julian_date(), pattern_, pattern_end_, 0,
+                                       "UTC", 3, needed);
+        return text_.format(fmt::string_view(text), ctx);
+    }
+
     fmt::formatter<fmt::string_view> text_;
     Datetime::form form_ = Datetime::form::text;
     int fraction_digits_ = 0;
+    const char* pattern_ = nullptr;  // in the format string, which outlives the formatting
+    const char* pattern_end_ = nullptr;
 };
 
 #endif  // DATETIME_FMT_HPP

@@ -57,7 +57,9 @@ struct std::formatter<Datetime> {
         }
         datetime_detail::format_options options{};
         if (!datetime_detail::read_format_options(end, first + (ctx.end() - ctx.begin()), options)) {
-            DATETIME_DETAIL_THROW(std::format_error(datetime_detail::format_constants<>::format_options_error));
+            DATETIME_DETAIL_THROW(std::format_error(options.error != nullptr
+                                                        ? datetime_detail::format_constants<>::format_pattern_error
+                                                        : datetime_detail::format_constants<>::format_options_error));
         }
         // A width from an argument is checked on ctx, which knows the
         // arguments and counts the automatic ones.
@@ -70,6 +72,8 @@ struct std::formatter<Datetime> {
         }
         form_ = static_cast<Datetime::form>(options.form);
         fraction_digits_ = options.fraction_digits;
+        pattern_ = options.pattern;
+        pattern_end_ = options.pattern_end;
         // Fill, alignment and width go to the string formatter in a context
         // of its own, which has that argument and whose automatic one is
         // ctx's.
@@ -85,6 +89,9 @@ struct std::formatter<Datetime> {
 
     template <class FormatContext>
     typename FormatContext::iterator format(const Datetime& value, FormatContext& ctx) const {
+        if (pattern_ != nullptr) {
+            return format_pattern(value, ctx);
+        }
         char buffer[48];
         const char* const end = to_chars(buffer, buffer + sizeof buffer, value, form_, fraction_digits_);
         // The options are checked and the buffer holds any text they give,
@@ -96,9 +103,32 @@ struct std::formatter<Datetime> {
     }
 
 private:
+    // The pattern's text, in place where it fits 256 characters and in a
+    // string beyond; a good pattern gives nullptr only where the value has
+    // no calendar date.
+    template <class FormatContext>
+    typename FormatContext::iterator format_pattern(const Datetime& value, FormatContext& ctx) const {
+        char buffer[256];
+        std::size_t needed = 0;
+        const char* const end = datetime_detail::write_pattern(buffer, buffer + sizeof buffer, value.julian_date(),
+                                                               pattern_, pattern_end_, 0, "UTC", 3, needed);
+        if (end != nullptr) {
+            return text_.format(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), ctx);
+        }
+        if (needed == 0) {
+            return text_.format(std::string_view(datetime_detail::common_constants<>::no_date), ctx);
+        }
+        std::string text(needed, '\0');
+        datetime_detail::write_pattern(&text[0], &text[0] + needed, value.julian_date(), pattern_, pattern_end_, 0,
+                                       "UTC", 3, needed);
+        return text_.format(std::string_view(text), ctx);
+    }
+
     std::formatter<std::string_view> text_;
     Datetime::form form_ = Datetime::form::text;
     int fraction_digits_ = 0;
+    const char* pattern_ = nullptr;  // in the format string, which outlives the formatting
+    const char* pattern_end_ = nullptr;
 };
 
 #endif

@@ -8,11 +8,14 @@
 #include <cstdint>
 
 #include "common.hpp"
+#include "pattern.hpp"
 
 namespace datetime_detail {
 
 // The options of a std::format or fmt replacement field for a Datetime,
-// [[fill]align][width][.precision][iso|rfc3339], as the adapters need them:
+// [[fill]align][width][.precision][iso|rfc3339] or [[fill]align][width]
+// followed by a pattern from its '%' to the field's end, as the adapters
+// need them:
 // they check the options here, tell the parse context of a width taken from
 // an argument, and leave fill, alignment and width, the characters before
 // padding_end, to the library's own string formatter. The fill is one
@@ -28,6 +31,9 @@ struct format_options {
     const char* padding_end;
     int fraction_digits;  // 0 to 9
     int form;             // as Datetime::form: 0 text, 1 iso, 2 rfc3339
+    const char* pattern;  // [pattern, pattern_end), or nullptr
+    const char* pattern_end;
+    const char* error;  // what is wrong with a bad pattern
 };
 
 // One definition for every translation unit, as common_constants has it.
@@ -35,11 +41,17 @@ template <class Unused = void>
 struct format_constants {
     // The message for options that are not these.
     static constexpr char format_options_error[] =
-        "Datetime: the format options are [[fill]align][width][.precision][iso|rfc3339]";
+        "Datetime: the format options are [[fill]align][width][.precision][iso|rfc3339] or "
+        "[[fill]align][width]%pattern";
+    // The message for a pattern that is not one of to_string's.
+    static constexpr char format_pattern_error[] =
+        "Datetime: the pattern of the format options is bad (see to_string(value, pattern) for its directives)";
 };
 #if __cplusplus < 201703L
 template <class Unused>
 constexpr char format_constants<Unused>::format_options_error[];
+template <class Unused>
+constexpr char format_constants<Unused>::format_pattern_error[];
 #endif
 
 // Whether [p, last) begins with the NUL-terminated word.
@@ -141,6 +153,9 @@ DATETIME_DETAIL_CONSTEXPR14 bool read_format_options(const char*& p, const char*
     options.name_end = nullptr;
     options.fraction_digits = 0;
     options.form = 0;
+    options.pattern = nullptr;
+    options.pattern_end = nullptr;
+    options.error = nullptr;
     if (!read_fill_and_align(p, last)) {
         return false;
     }
@@ -159,6 +174,16 @@ DATETIME_DETAIL_CONSTEXPR14 bool read_format_options(const char*& p, const char*
         }
     }
     options.padding_end = p;
+    if (p != last && *p == '%') {
+        options.pattern = p;
+        while (p != last && *p != '}') {
+            ++p;
+        }
+        options.pattern_end = p;
+        const pattern_summary s = scan_pattern(options.pattern, p, false, true);
+        options.error = s.error;
+        return s.error == nullptr;
+    }
     if (p != last && *p == '.') {
         ++p;
         if (p == last || !is_digit(*p)) {
