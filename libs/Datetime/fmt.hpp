@@ -7,11 +7,15 @@
 //   fmt::format("{:.6rfc3339}", d); // "2024-10-10T12:57:34.000000Z"
 //   fmt::format("{:>25}", d);       // right-aligned in 25 characters
 //   fmt::format("{:*^25iso}", d);   // centred, filled with '*'
+//   fmt::format("{:%a, %d %b %Y %H:%M:%S GMT}", d);  // "Thu, 10 Oct 2024 12:57:34 GMT"
+//   fmt::format("{:*>24%F %T}", d);  // "*****2024-10-10 12:57:34", a pattern padded
 //   fmt::format("{:→>{}}", d, 22);  // the width from an argument
 //
 // Fill, alignment and width apply to the whole text, which is left-aligned
 // by default as strings are; the options are
-// [[fill]align][width][.precision][iso|rfc3339], the precision being the
+// [[fill]align][width][.precision][iso|rfc3339], or [[fill]align][width] and
+// a pattern, from its first '%' to the field's end, of the directives that
+// to_string(value, pattern) takes (no '{' or '}' in it); the precision being the
 // fraction digits, 0 to 9, rounded half up as to_chars does, where the fill is any one code point but '{' and '}' and
 // the width is up to 4096 or an argument ({}, {N} or {name}), and they are checked at compile time where fmt checks
 // format strings (C++20, or FMT_STRING). A value that has no calendar date writes "not-a-date", as operator<< and

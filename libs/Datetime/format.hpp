@@ -7,11 +7,15 @@
 //   std::format("{:.6rfc3339}", d); // "2024-10-10T12:57:34.000000Z"
 //   std::format("{:>25}", d);       // right-aligned in 25 characters
 //   std::format("{:*^25iso}", d);   // centred, filled with '*'
+//   std::format("{:%a, %d %b %Y %H:%M:%S GMT}", d);  // "Thu, 10 Oct 2024 12:57:34 GMT"
+//   std::format("{:*>24%F %T}", d);  // "*****2024-10-10 12:57:34", a pattern padded
 //   std::format("{:>{}}", d, 25);   // the width from an argument
 //
 // Fill, alignment and width apply to the whole text, which is left-aligned
 // by default as strings are; the options are
-// [[fill]align][width][.precision][iso|rfc3339], the precision being the
+// [[fill]align][width][.precision][iso|rfc3339], or [[fill]align][width] and
+// a pattern, from its first '%' to the field's end, of the directives that
+// to_string(value, pattern) takes (no '{' or '}' in it); the precision being the
 // fraction digits, 0 to 9, rounded half up as to_chars does, with the fill the standard library takes for a string and
 // a width up to 4096 or an argument ({} or {N}), checked at compile time (the type of a width argument when the value
 // is formatted). A value that has no calendar date writes "not-a-date", as operator<< and to_string do, padded to the
