@@ -129,6 +129,18 @@ void timed_row(const std::string& kind, const std::string& library, const std::v
     });
 }
 
+// Registers "<kind>/<library>", timing of(value) for each whole-second
+// input once it has matched ours(value), Datetime's answer, on every one.
+template <class Of, class Ours>
+void calendar_row(const std::string& kind, const std::string& library, Of of, Ours ours) {
+    add(kind + "/" + library, [of, ours](benchmark::State& state) {
+        const std::vector<Datetime>& v = whole_seconds();
+        if (verify(state, [&](std::size_t i) { return of(v[i]) == ours(v[i]); })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(v[i])); });
+        }
+    });
+}
+
 // The day that std::chrono's calendar gives a stored double, as a program
 // without Datetime would find it: the second rounded half up, floored to
 // the day.
@@ -197,28 +209,67 @@ void add_api() {
     });
 #endif
 
-    // The calendar of the printed day, beside std::chrono's route from the
-    // same double.
-    timed_row("calendar", "Datetime_weekday", whole_seconds, [](const Datetime& value) { return value.weekday(); });
-    timed_row("calendar", "chrono_weekday", whole_seconds,
-              [](const Datetime& value) { return std::chrono::weekday(chrono_day(value)).iso_encoding(); });
-    timed_row("calendar", "Datetime_day_of_year", whole_seconds,
-              [](const Datetime& value) { return value.day_of_year(); });
-    timed_row("calendar", "chrono_year_month_day_day_of_year", whole_seconds, [](const Datetime& value) {
-        const std::chrono::sys_days day = chrono_day(value);
-        const std::chrono::year_month_day date(day);
-        return (day - std::chrono::sys_days(date.year() / 1 / 1)).count() + 1;
-    });
-    timed_row("calendar", "Datetime_iso_week", whole_seconds,
-              [](const Datetime& value) { return value.iso_week().week; });
+    // The calendar of the printed day, one kind of work a row, beside
+    // std::chrono's route from the same double (the second rounded, floored
+    // to the day), each answer checked against Datetime's first.
+    const auto datetime_weekday = [](const Datetime& value) { return value.weekday(); };
+    calendar_row("weekday", "Datetime", datetime_weekday, datetime_weekday);
+    calendar_row(
+        "weekday", "std::chrono",
+        [](const Datetime& value) { return static_cast<int>(std::chrono::weekday(chrono_day(value)).iso_encoding()); },
+        datetime_weekday);
+    const auto datetime_day_of_year = [](const Datetime& value) { return value.day_of_year(); };
+    calendar_row("day_of_year", "Datetime", datetime_day_of_year, datetime_day_of_year);
+    calendar_row(
+        "day_of_year", "std::chrono",
+        [](const Datetime& value) {
+            const std::chrono::sys_days day = chrono_day(value);
+            const std::chrono::year_month_day date(day);
+            return static_cast<int>((day - std::chrono::sys_days(date.year() / 1 / 1)).count() + 1);
+        },
+        datetime_day_of_year);
+    // The week and its year in one number, so that both are checked.
+    const auto datetime_iso_week = [](const Datetime& value) {
+        const Datetime::IsoWeek w = value.iso_week();
+        return w.year * 100 + w.week;
+    };
+    calendar_row("iso_week", "Datetime", datetime_iso_week, datetime_iso_week);
+    calendar_row(
+        "iso_week", "std::chrono_thursday",
+        [](const Datetime& value) {
+            const std::chrono::sys_days day = chrono_day(value);
+            const int weekday = static_cast<int>(std::chrono::weekday(day).iso_encoding());
+            const std::chrono::sys_days thursday = day + std::chrono::days(4 - weekday);
+            const std::chrono::year year = std::chrono::year_month_day(thursday).year();
+            return static_cast<long long>(static_cast<int>(year)) * 100 +
+                   (thursday - std::chrono::sys_days(year / 1 / 1)).count() / 7 + 1;
+        },
+        datetime_iso_week);
 #ifdef DATETIME_BENCH_HINNANT
-    timed_row("calendar", "HinnantDate_iso_week", whole_seconds, [](const Datetime& value) {
-        return static_cast<unsigned>(iso_week::year_weeknum_weekday(chrono_day(value)).weeknum());
-    });
+    calendar_row(
+        "iso_week", "HinnantDate",
+        [](const Datetime& value) {
+            const iso_week::year_weeknum_weekday w(chrono_day(value));
+            return static_cast<long long>(static_cast<int>(w.year())) * 100 + static_cast<unsigned>(w.weeknum());
+        },
+        datetime_iso_week);
 #endif
-    timed_row("calendar", "Datetime_plus_months", whole_seconds,
-              [](const Datetime& value) { return value.plus_months(13); });
-    timed_row("calendar", "Datetime_fields", whole_seconds, [](const Datetime& value) { return value.fields(); });
+    // 13 months on, the day clamped to the new month's last.
+    const auto datetime_plus_months = [](const Datetime& value) {
+        return std::bit_cast<std::uint64_t>(value.plus_months(13));
+    };
+    calendar_row("plus_months", "Datetime", datetime_plus_months, datetime_plus_months);
+    calendar_row(
+        "plus_months", "std::chrono_clamped",
+        [](const Datetime& value) {
+            const std::chrono::sys_days day = chrono_day(value);
+            const std::chrono::year_month_day date(day);
+            const std::chrono::year_month moved = date.year() / date.month() + std::chrono::months(13);
+            const std::chrono::day last = (moved / std::chrono::last).day();
+            const std::chrono::sys_days to(moved / (date.day() < last ? date.day() : last));
+            return std::bit_cast<std::uint64_t>(value.julian_date() + static_cast<double>((to - day).count()));
+        },
+        datetime_plus_months);
 
     text_row("to_string", "Datetime", [](std::size_t i) { return to_string(inputs().values[i]); });
 #ifdef DATETIME_BENCH_BASELINE
@@ -321,6 +372,20 @@ void add_api() {
         }
     });
 #endif
+    // std::chrono's fields from the same double, as a program without
+    // Datetime would take them: the second rounded half up, then split.
+    add("fields/std::chrono_from_julian_date", [same_fields](benchmark::State& state) {
+        const auto of = [](std::size_t i) {
+            const double s = std::floor((inputs().values[i].julian_date() - 2440587.5) * 86400 + 0.5);
+            return civil(std::chrono::sys_seconds(std::chrono::seconds(static_cast<std::int64_t>(s))));
+        };
+        if (verify(state, [&](std::size_t i) {
+                const Civil c = of(i);
+                return same_fields(i, c.year, c.month, c.day, c.hours, c.minutes, c.seconds);
+            })) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(of(i)); });
+        }
+    });
     add("fields/std::chrono", [same_fields](benchmark::State& state) {
         const auto of = [](std::size_t i) { return civil(inputs().instants[i]); };
         if (verify(state, [&](std::size_t i) {

@@ -113,6 +113,15 @@ void add_parsing() {
                      [](const std::string& t) { return std::bit_cast<double>(baseline::Datetime(t)); });
 #endif
     }
+    // The floor of the 3-digit form: its 17 digits taken as they come, no
+    // checks, std::chrono for the day number, the time in milliseconds.
+    fraction_row("digits_without_checks_floor", 3, false, [](const std::string& t) {
+        const auto two = [&](std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+        const int year = two(0) * 100 + two(2);
+        const auto days = std::chrono::sys_days(std::chrono::year{year} / two(5) / two(8)).time_since_epoch().count();
+        const int ms = ((two(11) * 60 + two(14)) * 60 + two(17)) * 1000 + two(20) * 10 + (t[22] - '0');
+        return static_cast<double>(days) + 2440587.5 + ms / 86400000.0;
+    });
     row("strptime+timegm", [](std::size_t i) {
         std::tm tm{};
         strptime(texts().colons[i].c_str(), "%Y:%m:%dT%H:%M:%S", &tm);

@@ -1,13 +1,20 @@
-// The time scales: UTC to TAI and back and TT to TDB, beside ERFA's
-// eraUtctai, eraTaiutc and eraDtdb on the same doubles. The rows register
-// themselves before main runs.
+// The time scales: UTC to TAI and back, TAI to TT and TT to TDB, beside
+// ERFA's eraUtctai, eraTaiutc, eraTaitt and eraDtdb on the same doubles,
+// and UTC to TAI and back on whole seconds beside Hinnant's utc_clock,
+// which reads the system's leap seconds. The rows register themselves
+// before main runs.
 #include <Datetime/scales.hpp>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "bench.hpp"
 
 #ifdef DATETIME_BENCH_ERFA
 #include <erfa.h>
+#endif
+#ifdef DATETIME_BENCH_HINNANT_TZ
+#include <date/tz.h>
 #endif
 
 namespace bench {
@@ -68,6 +75,78 @@ void row(const std::string& kind, const std::string& library, Ours ours, Compute
     });
 }
 
+// Whole seconds of UTC, always the same ones, from `first` to `last`
+// (UTC midnights as day numbers since 1970), as Datetime values and as
+// std::chrono instants; none is a leap second, which a sys_seconds cannot
+// name.
+struct SecondInputs {
+    std::vector<Datetime> utc;
+    std::vector<Datetime> tai;  // tai_from_utc of each
+    std::vector<std::chrono::sys_seconds> instants;
+    SecondInputs(std::int64_t first, std::int64_t last) {
+        std::mt19937_64 random(static_cast<std::uint64_t>(first));
+        std::uniform_int_distribution<std::int64_t> seconds(first * 86400, last * 86400 - 1);
+        while (utc.size() < count) {
+            const std::chrono::sys_seconds t{std::chrono::seconds(seconds(random))};
+            instants.push_back(t);
+            utc.push_back(Datetime::from_time_point(t));
+            tai.push_back(tai_from_utc(utc.back()));
+        }
+    }
+};
+
+// 1972-01-01 to 2030-01-01, and 2017-01-01 (the last leap second) to 2030.
+const SecondInputs& spread() {
+    static const SecondInputs in(730, 21915);
+    return in;
+}
+
+const SecondInputs& recent() {
+    static const SecondInputs in(17167, 21915);
+    return in;
+}
+
+// TAI as whole seconds since 1970-01-01 00:00:00 TAI, from a TAI value.
+std::int64_t tai_seconds(const Datetime& tai) {
+    return tai.to_time_point<std::chrono::seconds>().time_since_epoch().count();
+}
+
+// Registers "<kind>_<span>/<library>" for both spans, where kind is
+// tai_from_utc or utc_from_tai: answer(in, i) must give input i's
+// counterpart as whole seconds since 1970 (TAI seconds for TAI) before
+// work(in, i) is timed.
+template <class Answer, class Work>
+void second_rows(const std::string& kind, const std::string& library, Answer answer, Work work) {
+    const std::pair<const char*, const SecondInputs& (*)()> spans[] = {{"after_2017", recent}, {"1972_2030", spread}};
+    for (const auto& span : spans) {
+        const auto inputs = span.second;
+        add(kind + "_" + span.first + "/" + library, [kind, inputs, answer, work](benchmark::State& state) {
+            const SecondInputs& in = inputs();
+            const bool to_tai = kind == "tai_from_utc";
+            const bool agrees = verify(state, [&](std::size_t i) {
+                return answer(in, i) == (to_tai ? tai_seconds(in.tai[i]) : in.instants[i].time_since_epoch().count());
+            });
+            if (agrees) {
+                run(state, [&](std::size_t i) { benchmark::DoNotOptimize(work(in, i)); });
+            }
+        });
+    }
+}
+
+#ifdef DATETIME_BENCH_HINNANT_TZ
+// The TAI inputs as utc_clock's time points, made once a span.
+const std::vector<date::utc_seconds>& utc_of(const SecondInputs& in) {
+    static std::map<const SecondInputs*, std::vector<date::utc_seconds>> made;
+    std::vector<date::utc_seconds>& v = made[&in];
+    if (v.empty()) {
+        for (const Datetime& tai : in.tai) {
+            v.emplace_back(std::chrono::seconds(tai_seconds(tai) - 10));
+        }
+    }
+    return v;
+}
+#endif
+
 [[maybe_unused]] const bool registered = [] {
     const auto tai = [](const Datetime& d) { return tai_from_utc(d); };
     const auto utc = [](const Datetime& d) { return utc_from_tai(d); };
@@ -75,6 +154,39 @@ void row(const std::string& kind, const std::string& library, Ours ours, Compute
     row("tai_from_utc", "Datetime", tai, [](std::size_t i) { return stored(tai_from_utc(scale_inputs().values[i])); });
     row("utc_from_tai", "Datetime", utc, [](std::size_t i) { return stored(utc_from_tai(scale_inputs().values[i])); });
     row("tdb_from_tt", "Datetime", tdb, [](std::size_t i) { return stored(tdb_from_tt(scale_inputs().values[i])); });
+    const auto tt = [](const Datetime& d) { return tt_from_tai(d); };
+    row("tt_from_tai", "Datetime", tt, [](std::size_t i) { return stored(tt_from_tai(scale_inputs().values[i])); });
+    second_rows(
+        "tai_from_utc", "Datetime",
+        [](const SecondInputs& in, std::size_t i) { return tai_seconds(tai_from_utc(in.utc[i])); },
+        [](const SecondInputs& in, std::size_t i) { return stored(tai_from_utc(in.utc[i])); });
+    second_rows(
+        "utc_from_tai", "Datetime",
+        [](const SecondInputs& in, std::size_t i) {
+            return utc_from_tai(in.tai[i]).to_time_point<std::chrono::seconds>().time_since_epoch().count();
+        },
+        [](const SecondInputs& in, std::size_t i) { return stored(utc_from_tai(in.tai[i])); });
+#ifdef DATETIME_BENCH_HINNANT_TZ
+    // utc_clock counts the leap seconds since 1970, TAI - UTC less the 10 s
+    // of 1972; its time points of TAI are made once, outside the timing.
+    second_rows(
+        "tai_from_utc", "HinnantDate_utc_clock",
+        [](const SecondInputs& in, std::size_t i) {
+            return date::utc_clock::from_sys(in.instants[i]).time_since_epoch().count() + 10;
+        },
+        [](const SecondInputs& in, std::size_t i) { return date::utc_clock::from_sys(in.instants[i]); });
+    second_rows(
+        "utc_from_tai", "HinnantDate_utc_clock",
+        [](const SecondInputs& in, std::size_t i) {
+            return date::utc_clock::to_sys(utc_of(in)[i]).time_since_epoch().count();
+        },
+        [](const SecondInputs& in, std::size_t i) { return date::utc_clock::to_sys(utc_of(in)[i]); });
+#else
+    for (const char* kind :
+         {"tai_from_utc_after_2017", "tai_from_utc_1972_2030", "utc_from_tai_after_2017", "utc_from_tai_1972_2030"}) {
+        missing(std::string(kind) + "/HinnantDate_utc_clock", "libhowardhinnant-date-dev");
+    }
+#endif
 #ifdef DATETIME_BENCH_ERFA
     row("tai_from_utc", "ERFA_eraUtctai", tai, [](std::size_t i) {
         double a1 = 0;
@@ -88,6 +200,12 @@ void row(const std::string& kind, const std::string& library, Ours ours, Compute
         eraTaiutc(2400000.5, scale_inputs().rest[i], &a1, &a2);
         return a1 + a2;
     });
+    row("tt_from_tai", "ERFA_eraTaitt", tt, [](std::size_t i) {
+        double a1 = 0;
+        double a2 = 0;
+        eraTaitt(2400000.5, scale_inputs().rest[i], &a1, &a2);
+        return a1 + a2;
+    });
     row("tdb_from_tt", "ERFA_eraDtdb", tdb, [](std::size_t i) {
         const double rest = scale_inputs().rest[i];
         return 2400000.5 + (rest + eraDtdb(2400000.5, rest, 0.0, 0.0, 0.0, 0.0) / 86400);
@@ -96,6 +214,7 @@ void row(const std::string& kind, const std::string& library, Ours ours, Compute
     missing("tai_from_utc/ERFA_eraUtctai", "liberfa-dev");
     missing("utc_from_tai/ERFA_eraTaiutc", "liberfa-dev");
     missing("tdb_from_tt/ERFA_eraDtdb", "liberfa-dev");
+    missing("tt_from_tai/ERFA_eraTaitt", "liberfa-dev");
 #endif
     return true;
 }();
