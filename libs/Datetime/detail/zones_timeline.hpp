@@ -1,0 +1,447 @@
+// Time zones, the timeline: a zone's transitions as one ascending list of
+// UTC seconds, those of its file followed by those its rule makes for 400
+// years (one Gregorian cycle, after which the rule repeats to the second),
+// an index over 1900 to the cycle's end so that a lookup is a load and a
+// step or two, and the exact conversions between a UTC and a wall-clock
+// double. Loading builds everything; a lookup reads it, with no lock and
+// no allocation. A change to what offset holds when goes here.
+#ifndef DATETIME_DETAIL_ZONES_TIMELINE_HPP
+#define DATETIME_DETAIL_ZONES_TIMELINE_HPP
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calendar.hpp"
+#include "common.hpp"
+#include "split.hpp"
+#include "zones_tzif.hpp"
+
+namespace datetime_detail {
+
+// Day number of 1970-01-01, the epoch of the file's seconds.
+const std::int64_t zone_epoch_day = 2440588;
+// The Gregorian cycle: 400 years of 146097 days, a whole number of weeks,
+// so a rule's changes in year y + 400 fall exactly that many days after
+// those in year y.
+const std::int64_t cycle_days = 146097;
+const std::int64_t cycle_seconds = cycle_days * 86400;
+
+// ---- Exact conversions
+//
+// Between 2^20 and 2^30 days (years -1842 to 2.9 million) a Julian date has
+// no bits below 2^-32 days, so it is an integer count of 2^-32 days below
+// 2^62, and a whole number of seconds s is s * 2^25 / 675 such units: the
+// sum of the two, a count G and a remainder R / 675, is exact in 64 bits,
+// and rounding it to the double's grid is a comparison of integers. No
+// compiler flag changes it.
+
+// The double of (G + R / 675) * 2^-32 days, G in [2^52, 2^62) and R in [0,
+// 675): the nearest, ties to even, or with `up` the first at or above it.
+// A double of binade [2^b, 2^(b+1)) units has a step of 2^(b - 52) units.
+inline double from_units(std::uint64_t g, std::uint64_t r, bool up) {
+    unsigned b = 52;
+    while (b < 61u && (g >> (b + 1u)) != 0) {
+        ++b;
+    }
+    const std::uint64_t step = 1ull << (b - 52u);
+    const std::uint64_t low = g & (step - 1u);
+    std::uint64_t on_grid = g - low;
+    if (up) {
+        on_grid += (low != 0 || r != 0) ? step : 0u;
+    } else {
+        // The distance above the lower double, against half a step, in
+        // units of 1/675.
+        const std::uint64_t twice = 2u * (low * 675u + r);
+        const std::uint64_t whole = step * 675u;
+        if (twice > whole || (twice == whole && ((on_grid >> (b - 52u)) & 1u) != 0)) {
+            on_grid += step;
+        }
+    }
+    return static_cast<double>(static_cast<std::int64_t>(on_grid)) * (1.0 / 4294967296.0);
+}
+
+// s seconds as a count of 2^-32 days and a remainder in 1/675 of one,
+// s * 2^25 = 675 q + r, for |s| below 2^37.
+inline void seconds_in_units(std::int64_t s, std::int64_t& q, std::int64_t& r) {
+    const std::int64_t scaled = s * 33554432;  // 2^25
+    q = floor_div(scaled, 675);
+    r = scaled - 675 * q;
+}
+
+// s seconds in days, to 2^-47 days, where the grid above does not hold:
+// the sums there round twice, within a step of the nearest.
+inline double days_of_seconds(std::int64_t s) {
+    const std::int64_t scaled = s * 1099511627776;  // 2^40, for |s| below 2^22
+    std::int64_t q = floor_div(scaled, 675);
+    q += 2 * (scaled - 675 * q) >= 675 ? 1 : 0;
+    return static_cast<double>(q) * (1.0 / 140737488355328.0);  // 2^-47
+}
+
+// The double nearest to jd plus `seconds` (|seconds| below 2^21): exact
+// from 2^20 to 2^30 days, one rounding of the sum elsewhere. NaN and the
+// infinities stay as they are.
+inline double add_seconds(double jd, std::int64_t seconds) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &jd, sizeof bits);
+    if ((bits >> 52) - 1043u < 10u) {
+        std::int64_t q = 0;
+        std::int64_t r = 0;
+        seconds_in_units(seconds, q, r);
+        const std::int64_t g = static_cast<std::int64_t>(jd * 4294967296.0) + q;
+        if (g >= (1ll << 52) && g < (1ll << 62)) {
+            return from_units(static_cast<std::uint64_t>(g), static_cast<std::uint64_t>(r), false);
+        }
+    }
+    return opaque(jd + days_of_seconds(seconds));
+}
+
+// The first double at or after second s of day `day` (s in [0, 86400)):
+// a transition's instant as a value that is already in the new interval.
+inline double at_or_after(std::int64_t day, std::int64_t s) {
+    if (day > (1ll << 20) && day < (1ll << 30) - 1) {
+        std::int64_t q = 0;
+        std::int64_t r = 0;
+        seconds_in_units(s, q, r);
+        const std::int64_t g = day * 4294967296 - 2147483648 + q;
+        return from_units(static_cast<std::uint64_t>(g), static_cast<std::uint64_t>(r), true);
+    }
+    return opaque(static_cast<double>(day) + opaque(days_of_seconds(s) - 0.5));
+}
+
+// ---- The timeline
+
+// The local time type in force over [begin, end), UTC doubles.
+struct zone_interval {
+    std::int32_t utc_offset;
+    bool is_dst;
+    std::uint32_t abbreviation;
+    double begin;
+    double end;
+};
+
+// How a wall-clock reading maps back: the kind (0 unique, 1 skipped, 2
+// repeated) and the offsets that give the earlier and the later instant.
+struct zone_resolution {
+    int kind;
+    std::int32_t earlier_offset;
+    std::int32_t later_offset;
+};
+
+class zone_timeline {
+public:
+    // A timeline of one type, no transition: a fixed offset.
+    void fixed(std::int32_t offset, const std::string& abbreviation) {
+        characters_ = abbreviation;
+        characters_.push_back('\0');
+        const zone_type type = {offset, false, 0};
+        types_.assign(1, type);
+        most_offset_ = offset < 0 ? -offset : offset;
+    }
+
+    // The timeline of a file: its transitions, time type 0 before the first,
+    // and after the last the rule, strictly after it (the file's last type
+    // holds at that very second).
+    void build(const zone_file& file) {
+        types_ = file.types;
+        characters_ = file.characters;
+        starts_ = file.times;
+        type_after_.assign(file.type_of.begin(), file.type_of.end());
+        if (file.rule.present) {
+            follow_rule(file.rule);
+        }
+        for (std::size_t i = 0; i < types_.size(); ++i) {
+            const std::int32_t o = types_[i].utc_offset;
+            most_offset_ = std::max(most_offset_, o < 0 ? -o : o);
+        }
+        start_doubles_.resize(starts_.size());
+        for (std::size_t i = 0; i < starts_.size(); ++i) {
+            start_doubles_[i] = double_of_second(starts_[i], 0);
+        }
+        build_index();
+    }
+
+    const char* abbreviation(std::uint32_t at) const { return characters_.c_str() + at; }
+
+    // The interval that holds the UTC double jd.
+    zone_interval at(double jd) const {
+        std::int64_t cycles = 0;
+        const std::int64_t key = key_of(jd, cycles, 0);
+        const std::size_t n = starts_.size();
+        const std::size_t c = count_at_or_before(key);
+        const zone_type& type = types_[c == 0 ? before_ : type_after_[c - 1]];
+        zone_interval result = {type.utc_offset, type.is_dst, type.abbreviation,
+                                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+        if (c > 0) {
+            std::size_t first = c - 1;
+            std::int64_t first_cycles = cycles;
+            if (cycles != 0 && starts_[first] < cycle_start_) {
+                first = cycle_last_;  // the same change, one cycle on
+                --first_cycles;
+            }
+            result.begin = first_cycles == 0 ? start_doubles_[first] : double_of_second(starts_[first], first_cycles);
+        }
+        if (c < n) {
+            result.end = cycles == 0 ? start_doubles_[c] : double_of_second(starts_[c], cycles);
+        }
+        return result;
+    }
+
+    // The UTC offset in force at the UTC double jd.
+    std::int32_t offset_at(double jd) const {
+        std::int64_t cycles = 0;
+        const std::size_t c = count_at_or_before(key_of(jd, cycles, 0));
+        return types_[c == 0 ? before_ : type_after_[c - 1]].utc_offset;
+    }
+
+    // The instants that read as the wall-clock double jd. A UTC instant u
+    // reads as wall second w where u = w - o lies in an interval of offset
+    // o; only intervals within the zone's largest offset of w can.
+    zone_resolution resolve(double jd) const {
+        zone_resolution result = {0, 0, 0};
+        std::int64_t cycles = 0;
+        const std::int64_t wall = key_of(jd, cycles, most_offset_);
+        const std::size_t n = starts_.size();
+        std::size_t c = count_at_or_before(wall - most_offset_);  // interval c - 1 (or "before") holds it
+        const std::size_t first = c;
+        bool found = false;
+        bool gap = false;
+        std::int32_t previous = 0;
+        for (;; ++c) {
+            const std::int32_t o = types_[c == 0 ? before_ : type_after_[c - 1]].utc_offset;
+            const std::int64_t u = wall - o;
+            const bool after_begin = c == 0 || u >= starts_[c - 1];
+            const bool before_end = c == n || u < starts_[c];
+            if (after_begin && before_end) {
+                result.kind = found ? 2 : 0;
+                result.later_offset = o;
+                if (!found) {
+                    result.earlier_offset = o;
+                }
+                found = true;
+            } else if (!found && !gap && c > first && !after_begin && wall - previous >= starts_[c - 1]) {
+                // Past the end of the interval before and before the
+                // beginning of this one: the change skipped the reading.
+                gap = true;
+                result.earlier_offset = o;
+                result.later_offset = previous;
+            }
+            previous = o;
+            if (c == n || starts_[c] > wall + most_offset_) {
+                break;
+            }
+        }
+        if (!found) {
+            result.kind = 1;
+        }
+        return result;
+    }
+
+private:
+    std::vector<zone_type> types_;
+    std::string characters_;
+    std::vector<std::int64_t> starts_;       // transitions, UTC seconds, ascending
+    std::vector<std::uint16_t> type_after_;  // the type from each on
+    std::vector<double> start_doubles_;      // each as the first double at or after it
+    std::uint16_t before_ = 0;               // the type before the first
+    std::int32_t most_offset_ = 0;           // the largest |offset|
+    // The rule repeats every cycle from cycle_start_ (1 January, two years
+    // after the file's last transition) on, and, in a file without
+    // transitions, before it too; cycle_last_ is the last transition before
+    // the end of the first cycle.
+    bool periodic_ = false;
+    bool periodic_before_ = false;
+    std::int64_t cycle_start_ = 0;
+    std::int64_t cycle_start_day_ = 0;
+    std::size_t cycle_last_ = 0;
+    // The count of transitions at or before each step of 2^22 seconds (48
+    // days) from index_start_ on.
+    std::vector<std::uint32_t> index_;
+    std::int64_t index_start_ = 0;
+
+    static const unsigned index_shift = 22;
+
+    // The first double at or after second s since 1970, `cycles` cycles on.
+    static double double_of_second(std::int64_t s, std::int64_t cycles) {
+        return at_or_after(floor_div(s, 86400) + zone_epoch_day + cycles * cycle_days, s - 86400 * floor_div(s, 86400));
+    }
+
+    // The whole second since 1970 that the exact value of jd lies in, taken
+    // into the first cycle where the rule repeats (the cycles it moved in
+    // `cycles`), `margin` seconds kept inside it. A value without a date
+    // is at the start or the end of time.
+    std::int64_t key_of(double jd, std::int64_t& cycles, std::int64_t margin) const {
+        const exact_time t = split_exact(jd);
+        const std::int64_t far = 1ll << 62;
+        if (!t.valid) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &jd, sizeof bits);
+            const bool negative = (bits >> 63) != 0 && (bits & 0x7fffffffffffffffull) <= 0x7ff0000000000000ull;
+            return negative ? -far : far;
+        }
+        std::int64_t day = t.day_number;
+        const std::int64_t margin_days = margin / 86400 + 2;
+        if ((periodic_ && day >= cycle_start_day_ + cycle_days - margin_days) ||
+            (periodic_before_ && day < cycle_start_day_ + margin_days)) {
+            cycles = floor_div(day - cycle_start_day_ - margin_days, cycle_days);
+            day -= cycles * cycle_days;
+        }
+        const std::int64_t days = day - zone_epoch_day;
+        if (days >= (1ll << 46) || days <= -(1ll << 46)) {
+            return days > 0 ? far : -far;  // beyond every transition the file and the cycle hold
+        }
+        return days * 86400 + t.second_of_day;
+    }
+
+    // How many transitions lie at or before second key.
+    std::size_t count_at_or_before(std::int64_t key) const {
+        const std::size_t n = starts_.size();
+        const std::uint64_t step = static_cast<std::uint64_t>(key - index_start_) >> index_shift;
+        if (key >= index_start_ && step < index_.size()) {
+            std::size_t c = index_[static_cast<std::size_t>(step)];
+            while (c < n && starts_[c] <= key) {
+                ++c;
+            }
+            return c;
+        }
+        return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), key) - starts_.begin());
+    }
+
+    // The type of (offset, DST, abbreviation), added where the file has
+    // none such.
+    std::uint16_t type_of(std::int32_t offset, bool is_dst, const std::string& abbreviation) {
+        for (std::size_t i = 0; i < types_.size(); ++i) {
+            if (types_[i].utc_offset == offset && types_[i].is_dst == is_dst &&
+                abbreviation == characters_.c_str() + types_[i].abbreviation) {
+                return static_cast<std::uint16_t>(i);
+            }
+        }
+        const zone_type type = {offset, is_dst, static_cast<std::uint32_t>(characters_.size())};
+        characters_ += abbreviation;
+        characters_.push_back('\0');
+        types_.push_back(type);
+        return static_cast<std::uint16_t>(types_.size() - 1);
+    }
+
+    bool same_type(std::uint16_t a, std::uint16_t b) const {
+        return types_[a].utc_offset == types_[b].utc_offset && types_[a].is_dst == types_[b].is_dst &&
+               std::strcmp(abbreviation(types_[a].abbreviation), abbreviation(types_[b].abbreviation)) == 0;
+    }
+
+    void add(std::int64_t at, std::uint16_t type) {
+        starts_.push_back(at);
+        type_after_.push_back(type);
+    }
+
+    // The rule's transitions after the file's last one (or everywhere, in
+    // a file without transitions). Daylight time starts at each year's
+    // start date, read in standard time, and ends at its end date, read in
+    // daylight time; in UTC order, with an end before a start at the same
+    // second, these changes give daylight time or not at every instant, so
+    // a rule that ends daylight time where it starts it the next year
+    // (version 3's all-year daylight time) makes no change at all.
+    void follow_rule(const zone_rule& rule) {
+        const std::uint16_t standard = type_of(rule.std_offset, false, rule.std_abbreviation);
+        const bool everywhere = starts_.empty();
+        const std::int64_t last = everywhere ? std::numeric_limits<std::int64_t>::min() : starts_.back();
+        if (!rule.has_dst) {
+            if (everywhere) {
+                before_ = standard;
+            } else if (!same_type(type_after_.back(), standard)) {
+                add(last + 1, standard);
+            }
+            return;
+        }
+        const std::uint16_t daylight = type_of(rule.dst_offset, true, rule.dst_abbreviation);
+        const std::int64_t last_year =
+            everywhere ? 1969 : civil_from_days(floor_div(last, 86400) + zone_epoch_day).year;
+        cycle_start_day_ = days_from_any_year(last_year + 2, 1, 1);
+        cycle_start_ = (cycle_start_day_ - zone_epoch_day) * 86400;
+        // Every change from two years before the last transition to two
+        // years past the first cycle's end, which the lookups of wall
+        // readings near that end reach.
+        std::vector<std::pair<std::int64_t, bool> > changes;  // (UTC second, starts daylight time)
+        for (std::int64_t year = last_year - 2; year <= last_year + 2 + 400 + 2; ++year) {
+            const std::int64_t start = (rule_day(rule.start, year) - zone_epoch_day) * 86400 + rule.start.time;
+            const std::int64_t end = (rule_day(rule.end, year) - zone_epoch_day) * 86400 + rule.end.time;
+            changes.push_back(std::make_pair(start - rule.std_offset, true));
+            changes.push_back(std::make_pair(end - rule.dst_offset, false));
+        }
+        std::sort(changes.begin(), changes.end());
+        const std::uint16_t none = 0xffff;
+        std::uint16_t current = everywhere ? none : type_after_.back();
+        bool taken_over = everywhere;
+        bool dst = false;
+        for (std::size_t i = 0; i < changes.size();) {
+            const std::int64_t at = changes[i].first;
+            if (at > last && !taken_over) {
+                // The rule takes over from the second after the last
+                // transition, in the state its earlier changes left.
+                taken_over = true;
+                const std::uint16_t type = dst ? daylight : standard;
+                if (!same_type(current, type)) {
+                    add(last + 1, type);
+                }
+                current = type;
+            }
+            for (; i < changes.size() && changes[i].first == at; ++i) {
+                dst = changes[i].second;
+            }
+            const std::uint16_t type = dst ? daylight : standard;
+            if (at <= last) {
+                continue;
+            }
+            if (current == none) {
+                before_ = type;  // without transitions, the rule holds before its first change too
+            } else if (type != current) {
+                add(at, type);
+            }
+            current = type;
+        }
+        // Periodic where the rule makes changes both in the year before the
+        // cycle and in the cycle, as every rule with daylight time that
+        // changes it does.
+        const std::int64_t year_before = (days_from_any_year(last_year + 1, 1, 1) - zone_epoch_day) * 86400;
+        const std::int64_t cycle_end = cycle_start_ + cycle_seconds;
+        std::size_t in_year_before = 0;
+        std::size_t in_cycle = 0;
+        for (std::size_t i = 0; i < starts_.size(); ++i) {
+            in_year_before += starts_[i] >= year_before && starts_[i] < cycle_start_ ? 1u : 0u;
+            in_cycle += starts_[i] >= cycle_start_ && starts_[i] < cycle_end ? 1u : 0u;
+            if (starts_[i] < cycle_end) {
+                cycle_last_ = i;
+            }
+        }
+        periodic_ = in_year_before > 0 && in_cycle > 0;
+        periodic_before_ = periodic_ && everywhere;
+    }
+
+    // The index over 1900 to two years past the cycle's end (or 2100).
+    void build_index() {
+        if (starts_.empty()) {
+            return;
+        }
+        index_start_ = -2208988800;  // 1900-01-01T00:00:00Z
+        const std::int64_t end = std::max(cycle_start_ + cycle_seconds, static_cast<std::int64_t>(4102444800)) +
+                                 2 * 31622400;  // past 2100-01-01
+        const std::size_t steps = static_cast<std::size_t>((end - index_start_) >> index_shift) + 1;
+        index_.resize(steps);
+        std::size_t c = 0;
+        for (std::size_t i = 0; i < steps; ++i) {
+            const std::int64_t at = index_start_ + (static_cast<std::int64_t>(i) << index_shift);
+            while (c < starts_.size() && starts_[c] <= at) {
+                ++c;
+            }
+            index_[i] = static_cast<std::uint32_t>(c);
+        }
+    }
+};
+
+}  // namespace datetime_detail
+
+#endif  // DATETIME_DETAIL_ZONES_TIMELINE_HPP

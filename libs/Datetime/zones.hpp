@@ -1,0 +1,425 @@
+// Civil time zones for Datetime, from the system's tzdata: the offset,
+// DST flag and abbreviation in force at an instant, local wall-clock time
+// out and in, and RFC 3339 text with the zone's offset.
+//
+//   const time_zone& berlin = time_zone::locate("Europe/Berlin");
+//   const Datetime utc(2024, 10, 10, 12, 57, 34);
+//   berlin.at(utc).utc_offset;                       // 7200
+//   berlin.at(utc).abbreviation;                     // "CEST"
+//   to_local(utc, berlin);                           // Datetime(2024, 10, 10, 14, 57, 34)
+//   to_string(utc, berlin, 3);                       // "2024-10-10T14:57:34.000+02:00"
+//   from_local(Datetime(2024, 10, 10, 14, 57, 34), berlin);  // 2024:10:10T12:57:34
+//   berlin.resolve(Datetime(2024, 3, 31, 2, 30, 0)).kind;    // local_kind::skipped
+//   from_local(Datetime(2024, 3, 31, 2, 30, 0), berlin);     // 01:30 UTC, read as +01:00
+//   from_local(Datetime(2024, 10, 27, 2, 30, 0), berlin, disambiguation::later);  // 01:30 UTC
+//   time_zone::fixed(-5 * 3600).name();              // "UTC-05:00"
+//   time_zone::database_version();                   // "2026f"
+//
+// - A wall-clock value is an ordinary Datetime holding the local date and
+//   time, so fields, text and patterns work on it as on any value.
+//   to_local gives the double nearest to the exact UTC value plus the
+//   offset, from_local the double nearest to the wall value minus the
+//   chosen offset, exactly (ties to even) from year -1842 to 2.9 million,
+//   and within a step of the double's grid beyond.
+// - locate reads $TZDIR/<name> where TZDIR is set, else
+//   /usr/share/zoneinfo/<name>, once: the zone is kept for the program's
+//   life, and later calls, from any thread, return the same one. A name is
+//   a relative path of letters, digits, '_', '-', '+' and '.', no part of
+//   it empty or starting with '.': an empty name, an absolute path, a name
+//   with "..", another character, a name with no file, a file that is not
+//   TZif and one with leap-second records (the right/ zones: a Datetime is
+//   POSIX UTC) throw std::invalid_argument naming the zone and the fault.
+//   "UTC" is built in where the directory has no such file.
+// - at, resolve and the conversions take no lock and do not allocate. A
+//   transition at second T is in force from T on; values are compared on
+//   their exact values, so a double a microsecond before T is still in the
+//   old interval. begin and end are the first doubles at or after the
+//   interval's ends, so at(info.end) is the next interval; the infinities
+//   at the ends of time.
+// - The file's rule (its footer) holds strictly after its last transition,
+//   with version 3's hours of -167 to 167 and all-year daylight time; type
+//   0 holds before the first transition, and in a file without transitions
+//   the rule holds throughout.
+// - resolve(wall): unique where one instant reads so, skipped in a
+//   spring-forward gap, repeated in a fall-back fold; earlier and later the
+//   two instants (equal when unique; in a gap the wall value minus the
+//   offset after and before the change). disambiguation::compatible is
+//   later in a gap and earlier in a fold, as Python's fold=0, java.time and
+//   RFC 5545; reject throws std::invalid_argument naming both offsets.
+// - to_string(utc, zone, n) is RFC 3339 with the zone's offset:
+//   2024-10-10T14:57:34.250+02:00, the digits as to_string(v, form, n),
+//   from the exact UTC value rounded once, so the text reads back as the
+//   same instant. An offset with seconds (local mean time, before about
+//   1900) is written to the nearest minute and the fields are those of that
+//   offset, since RFC 3339 has no seconds in an offset: the text still
+//   names the instant.
+// - Without exceptions (-fno-exceptions) a throwing point writes its
+//   message to stderr and calls std::abort(), as in Datetime.hpp.
+//
+// An add-on header, C++11. The machinery is in detail/zones_tzif.hpp (the
+// file and its rule), detail/zones_timeline.hpp (the lookups and the exact
+// conversions) and detail/zones_system.hpp (paths, names, the machine's
+// zone).
+
+#ifndef DATETIME_ZONES_HPP
+#define DATETIME_ZONES_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "Datetime.hpp"
+#include "detail/common.hpp"
+#include "detail/split.hpp"
+#include "detail/text_out.hpp"
+#include "detail/zones_system.hpp"
+#include "detail/zones_timeline.hpp"
+#include "detail/zones_tzif.hpp"
+
+// How from_local takes a wall-clock reading that is skipped or repeated.
+// compatible: in a gap the later instant (the reading as the offset before
+// the change would have it), in a fold the earlier; earlier and later pick
+// that one in both; reject throws std::invalid_argument.
+enum class disambiguation { compatible, earlier, later, reject };
+
+class time_zone {
+public:
+    // The zone of the system's tzdata named "Europe/Berlin", "UTC", ...,
+    // loaded once; see the promises above.
+    static const time_zone& locate(const std::string& name);
+
+    // The machine's zone: TZ (":Zone", a zone name or a POSIX TZ rule such
+    // as "CET-1CEST,M3.5.0,M10.5.0/3"; empty is UTC), else the zone the
+    // /etc/localtime link names, else /etc/timezone, else UTC. A TZ that is
+    // none of these throws std::invalid_argument, rather than quietly
+    // giving UTC.
+    static const time_zone& current();
+
+    // The zone of a TZif file's bytes, under the name given; throws
+    // std::invalid_argument, naming the zone and the fault, for bytes that
+    // are not a TZif file: truncated, counts beyond the bytes, transitions
+    // out of order, a type or abbreviation that is not there, leap-second
+    // records, a footer that is not a rule.
+    static time_zone from_tzif(const char* bytes, std::size_t size, const std::string& name);
+
+    // A zone of one offset east of UTC, named "UTC" for 0, else as Python
+    // names it: "UTC+02:00", "UTC-05:30", "UTC+05:30:15"; the abbreviation
+    // is the name. Throws std::invalid_argument for 24 hours or more.
+    static time_zone fixed(int utc_offset_seconds);
+
+    // The installed tzdata's version, "2026f": the first line of
+    // tzdata.zi (# version 2026f), else +VERSION, else "".
+    static std::string database_version();
+
+    const std::string& name() const { return name_; }
+
+    struct offset_info {
+        int utc_offset;            // seconds east of UTC  // cppcheck-suppress unusedStructMember
+        bool is_dst;               // the file's flag      // cppcheck-suppress unusedStructMember
+        const char* abbreviation;  // lives as long as the zone  // cppcheck-suppress unusedStructMember
+        Datetime begin, end;       // the UTC interval     // cppcheck-suppress unusedStructMember
+    };
+
+    // What is in force at the UTC instant: no allocation, no lock.
+    offset_info at(const Datetime& utc) const noexcept {
+        const datetime_detail::zone_interval i = timeline_.at(utc.julian_date());
+        const offset_info info = {i.utc_offset, i.is_dst, timeline_.abbreviation(i.abbreviation),
+                                  Datetime::from_julian_date(i.begin), Datetime::from_julian_date(i.end)};
+        return info;
+    }
+
+    enum class local_kind { unique, skipped, repeated };
+    struct local_info {
+        local_kind kind;          // cppcheck-suppress unusedStructMember
+        Datetime earlier, later;  // cppcheck-suppress unusedStructMember
+    };
+
+    // The UTC instants that read as the wall-clock value; never throws. A
+    // value without a date is unique and stays as it is.
+    local_info resolve(const Datetime& wall) const noexcept {
+        const datetime_detail::zone_resolution r = timeline_.resolve(wall.julian_date());
+        const double jd = wall.julian_date();
+        const local_info info = {r.kind == 0   ? local_kind::unique
+                                 : r.kind == 1 ? local_kind::skipped
+                                               : local_kind::repeated,
+                                 Datetime::from_julian_date(datetime_detail::add_seconds(jd, -r.earlier_offset)),
+                                 Datetime::from_julian_date(datetime_detail::add_seconds(jd, -r.later_offset))};
+        return info;
+    }
+
+private:
+    friend Datetime to_local(const Datetime& utc, const time_zone& zone) noexcept;
+    friend Datetime from_local(const Datetime& wall, const time_zone& zone, disambiguation how);
+
+    time_zone() = default;
+
+    std::string name_;
+    datetime_detail::zone_timeline timeline_;
+};
+
+// The wall clock of the zone at the UTC instant, as a value: the double
+// nearest to utc plus the offset in force.
+inline Datetime to_local(const Datetime& utc, const time_zone& zone) noexcept {
+    const double jd = utc.julian_date();
+    return Datetime::from_julian_date(datetime_detail::add_seconds(jd, zone.timeline_.offset_at(jd)));
+}
+
+// The UTC instant that reads as the wall-clock value, chosen by `how` where
+// it is skipped or repeated.
+Datetime from_local(const Datetime& wall, const time_zone& zone, disambiguation how = disambiguation::compatible);
+
+// The instant as RFC 3339 text with the zone's offset,
+// "2024-10-10T14:57:34.250+02:00", with 0 to 9 fraction digits or
+// Datetime::shortest as to_string(v, form, n); "not-a-date" for a value
+// without a date. Throws std::invalid_argument for another count.
+std::string to_string(const Datetime& utc, const time_zone& zone, int fraction_digits);
+
+// The same into [first, last) without allocating; one past the text, or
+// nullptr, having written nothing, where it does not fit, the value has no
+// date or the count is another. 38 characters plus the digits suffice (347
+// for shortest).
+char* to_chars(char* first, char* last, const Datetime& utc, const time_zone& zone, int fraction_digits) noexcept;
+
+// ---------------------------------------------------------------------------
+// Definitions of what is declared above.
+
+namespace datetime_detail {
+
+// An offset as text, +HH:MM, with :SS where it has seconds.
+inline std::string offset_text(std::int32_t offset) {
+    const std::uint32_t m = static_cast<std::uint32_t>(offset < 0 ? -offset : offset);
+    char text[10] = {offset < 0 ? '-' : '+', 0, 0, ':', 0, 0, ':', 0, 0, 0};
+    write_two_digits(text + 1, m / 3600u);
+    write_two_digits(text + 4, m / 60u % 60u);
+    write_two_digits(text + 7, m % 60u);
+    return std::string(text, m % 60u != 0 ? 9u : 6u);
+}
+
+inline std::string zone_message(const std::string& name, const char* fault) {
+    return "Datetime: time zone " + quoted_zone_name(name) + ": " + fault;
+}
+
+// Every zone that locate and current have loaded, for the program's life:
+// the registry is never destroyed, so a zone outlives every static that
+// holds a reference to it.
+struct zone_registry {
+    std::mutex lock;
+    std::map<std::string, std::unique_ptr<time_zone> > zones;
+};
+
+inline zone_registry& registry() {
+    static zone_registry* const zones = new zone_registry;  // NOLINT(cppcoreguidelines-owning-memory)
+    return *zones;
+}
+
+// Writes the instant with the offset (rounded to the minute) after it.
+// The digits come from the exact UTC value: its whole second moves by the
+// offset's seconds, which leaves the part of a second exact, and is then
+// rounded once; shortest's digits are those of the UTC text, the second
+// they carry into moved by the offset.
+inline char* write_zoned(char* first, char* last, double utc, std::int32_t offset, int fraction_digits) {
+    if (fraction_digits < -1 || fraction_digits > 9 || last - first < 6) {
+        return nullptr;
+    }
+    const std::int32_t minutes = offset < 0 ? -((30 - offset) / 60) : (offset + 30) / 60;
+    fine_time t = split_fine(utc);
+    if (!t.valid) {
+        return nullptr;
+    }
+    char* const text_last = last - 6;
+    char* p = nullptr;
+    if (fraction_digits >= 0) {
+        const std::int64_t s = t.second_of_day + 60 * minutes;
+        t.day_number += floor_div(s, 86400);
+        t.second_of_day = s - 86400 * floor_div(s, 86400);
+        const unsigned count = static_cast<unsigned>(fraction_digits);
+        p = t.bits <= 34u ? write_rounded<narrow>(first, text_last, t, '-', false, count, 86400)
+                          : write_rounded<fraction_wide>(first, text_last, t, '-', false, count, 86400);
+    } else {
+        char text[352];
+        const char* const end = to_chars(text, text + sizeof text, utc, '-', false, -1);
+        if (end == nullptr) {
+            return nullptr;
+        }
+        const char* const time = static_cast<const char*>(std::memchr(text, 'T', static_cast<std::size_t>(end - text)));
+        const std::int64_t written = 10 * (time[7] - '0') + (time[8] - '0');
+        const std::int64_t carry = written == t.second_of_day % 60 ? 0 : 1;
+        const std::int64_t s = t.second_of_day + carry + 60 * minutes;
+        const char* const fraction = time + 9;
+        const std::size_t tail = static_cast<std::size_t>(end - fraction);
+        p = write_head(first, text_last, t.day_number + floor_div(s, 86400), s - 86400 * floor_div(s, 86400), '-',
+                       tail);
+        if (p != nullptr) {
+            std::memcpy(p, fraction, tail);
+            p += tail;
+        }
+    }
+    if (p == nullptr) {
+        return nullptr;
+    }
+    const std::uint32_t m = static_cast<std::uint32_t>(minutes < 0 ? -minutes : minutes);
+    p[0] = minutes < 0 ? '-' : '+';
+    write_two_digits(p + 1, m / 60u);
+    p[3] = ':';
+    write_two_digits(p + 4, m % 60u);
+    return p + 6;
+}
+
+}  // namespace datetime_detail
+
+inline const time_zone& time_zone::locate(const std::string& name) {
+    const char* const fault = datetime_detail::zone_name_fault(name);
+    if (fault != nullptr) {
+        DATETIME_DETAIL_THROW(std::invalid_argument(datetime_detail::zone_message(name, fault)));
+    }
+    datetime_detail::zone_registry& registry = datetime_detail::registry();
+    const std::lock_guard<std::mutex> hold(registry.lock);
+    const std::map<std::string, std::unique_ptr<time_zone> >::const_iterator found = registry.zones.find(name);
+    if (found != registry.zones.end()) {
+        return *found->second;
+    }
+    const std::string directory = datetime_detail::zone_directory();
+    std::string bytes;
+    const datetime_detail::file_status status = datetime_detail::read_whole_file(directory + "/" + name, bytes);
+    std::unique_ptr<time_zone> zone(new time_zone);
+    if (status == datetime_detail::file_status::missing && name == "UTC") {
+        *zone = fixed(0);
+    } else if (status == datetime_detail::file_status::missing) {
+        DATETIME_DETAIL_THROW(
+            std::invalid_argument(datetime_detail::zone_message(name, ("no such zone in " + directory).c_str())));
+    } else if (status != datetime_detail::file_status::read) {
+        DATETIME_DETAIL_THROW(std::invalid_argument(datetime_detail::zone_message(
+            name, status == datetime_detail::file_status::too_large ? "the file is larger than any zone file"
+                                                                    : "the file cannot be read")));
+    } else {
+        *zone = from_tzif(bytes.data(), bytes.size(), name);
+    }
+    const time_zone& result = *zone;
+    registry.zones[name] = std::move(zone);
+    return result;
+}
+
+inline const time_zone& time_zone::current() {
+    const char* const tz = std::getenv("TZ");
+    if (tz != nullptr) {
+        std::string name(tz);
+        if (!name.empty() && name[0] == ':') {
+            name.erase(0, 1);
+        }
+        if (name.empty()) {
+            return locate("UTC");
+        }
+        const std::string directory = datetime_detail::zone_directory() + "/";
+        if (name.compare(0, directory.size(), directory) == 0) {
+            name.erase(0, directory.size());
+        }
+        std::string bytes;
+        if (datetime_detail::zone_name_fault(name) == nullptr &&
+            datetime_detail::read_whole_file(directory + name, bytes) != datetime_detail::file_status::missing) {
+            return locate(name);
+        }
+        // A POSIX TZ rule, kept under a key no file name has.
+        datetime_detail::zone_file file;
+        const char* const fault = datetime_detail::rule_reader(name.data(), name.data() + name.size()).read(file.rule);
+        if (fault != nullptr) {
+            DATETIME_DETAIL_THROW(std::invalid_argument(
+                datetime_detail::zone_message(name, "TZ names no zone file, and is no POSIX TZ rule either")));
+        }
+        datetime_detail::zone_registry& registry = datetime_detail::registry();
+        const std::lock_guard<std::mutex> hold(registry.lock);
+        std::unique_ptr<time_zone>& slot = registry.zones["\n" + name];
+        if (!slot) {
+            std::unique_ptr<time_zone> zone(new time_zone);
+            zone->name_ = name;
+            zone->timeline_.build(file);
+            slot = std::move(zone);
+        }
+        return *slot;
+    }
+    const std::string linked = datetime_detail::linked_zone_name("/etc/localtime");
+    if (!linked.empty() && datetime_detail::zone_name_fault(linked) == nullptr) {
+        return locate(linked);
+    }
+    const std::string written = datetime_detail::first_line("/etc/timezone");
+    if (!written.empty()) {
+        return locate(written);
+    }
+    return locate("UTC");
+}
+
+inline time_zone time_zone::from_tzif(const char* bytes, std::size_t size, const std::string& name) {
+    datetime_detail::zone_file file;
+    const char* const fault =
+        bytes == nullptr ? "no bytes"
+                         : datetime_detail::read_tzif(reinterpret_cast<const unsigned char*>(bytes), size, file);
+    if (fault != nullptr) {
+        DATETIME_DETAIL_THROW(std::invalid_argument(datetime_detail::zone_message(name, fault)));
+    }
+    time_zone zone;
+    zone.name_ = name;
+    zone.timeline_.build(file);
+    return zone;
+}
+
+inline time_zone time_zone::fixed(int utc_offset_seconds) {
+    if (utc_offset_seconds <= -86400 || utc_offset_seconds >= 86400) {
+        DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: a fixed UTC offset must be within 24 hours"));
+    }
+    time_zone zone;
+    zone.name_ =
+        utc_offset_seconds == 0 ? std::string("UTC") : "UTC" + datetime_detail::offset_text(utc_offset_seconds);
+    zone.timeline_.fixed(utc_offset_seconds, zone.name_);
+    return zone;
+}
+
+inline std::string time_zone::database_version() {
+    const std::string directory = datetime_detail::zone_directory();
+    const std::string line = datetime_detail::first_line(directory + "/tzdata.zi");
+    const std::string mark = "# version ";
+    if (line.compare(0, mark.size(), mark) == 0) {
+        return line.substr(mark.size());
+    }
+    return datetime_detail::first_line(directory + "/+VERSION");
+}
+
+inline Datetime from_local(const Datetime& wall, const time_zone& zone, disambiguation how) {
+    const double jd = wall.julian_date();
+    const datetime_detail::zone_resolution r = zone.timeline_.resolve(jd);
+    if (r.kind != 0 && how == disambiguation::reject) {
+        // In a gap the earlier instant is read with the offset after the
+        // change, the later with the one before.
+        const bool gap = r.kind == 1;
+        DATETIME_DETAIL_THROW(std::invalid_argument(
+            "Datetime: " + to_string(wall, Datetime::form::iso, Datetime::shortest) + " in " +
+            datetime_detail::quoted_zone_name(zone.name()) +
+            (gap ? " is skipped: the offset changes from " + datetime_detail::offset_text(r.later_offset) + " to " +
+                       datetime_detail::offset_text(r.earlier_offset)
+                 : " is repeated: it reads so at offset " + datetime_detail::offset_text(r.earlier_offset) +
+                       " and again at " + datetime_detail::offset_text(r.later_offset))));
+    }
+    const bool later = how == disambiguation::later || (how == disambiguation::compatible && r.kind == 1);
+    return Datetime::from_julian_date(datetime_detail::add_seconds(jd, -(later ? r.later_offset : r.earlier_offset)));
+}
+
+inline char* to_chars(char* first, char* last, const Datetime& utc, const time_zone& zone,
+                      int fraction_digits) noexcept {
+    return datetime_detail::write_zoned(first, last, utc.julian_date(), zone.at(utc).utc_offset, fraction_digits);
+}
+
+inline std::string to_string(const Datetime& utc, const time_zone& zone, int fraction_digits) {
+    if (fraction_digits < Datetime::shortest || fraction_digits > 9) {
+        DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the fraction digits must be 0 to 9 or shortest"));
+    }
+    char buffer[360];
+    const char* const end = to_chars(buffer, buffer + sizeof buffer, utc, zone, fraction_digits);
+    return end == nullptr ? std::string(datetime_detail::common_constants<>::no_date)
+                          : std::string(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+#endif  // DATETIME_ZONES_HPP
