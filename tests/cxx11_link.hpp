@@ -16,16 +16,21 @@ struct shared_objects {
     const void* drift_rows;
     const void* tdb_terms;
     const void* tdb_t_terms;
+    const void* format_pattern_error;
+    const void* weekday_names;
+    const void* month_names;
 };
 
-#define DATETIME_TEST_SHARED_OBJECTS                                       \
-    {                                                                      \
-        &Datetime::shortest, datetime_detail::common_constants<>::no_date, \
-            datetime_detail::wide_constants<>::powers_of_ten,              \
-            datetime_detail::format_constants<>::format_options_error,     \
-            datetime_detail::scale::table_constants<>::drift_rows,         \
-            datetime_detail::scale::series_constants<>::tdb_terms,         \
-            datetime_detail::scale::series_constants<>::tdb_t_terms        \
+#define DATETIME_TEST_SHARED_OBJECTS                                                                               \
+    {                                                                                                              \
+        &Datetime::shortest, datetime_detail::common_constants<>::no_date,                                         \
+            datetime_detail::wide_constants<>::powers_of_ten,                                                      \
+            datetime_detail::format_constants<>::format_options_error,                                             \
+            datetime_detail::scale::table_constants<>::drift_rows,                                                 \
+            datetime_detail::scale::series_constants<>::tdb_terms,                                                 \
+            datetime_detail::scale::series_constants<>::tdb_t_terms,                                               \
+            datetime_detail::format_constants<>::format_pattern_error,                                             \
+            datetime_detail::pattern_constants<>::weekday_names, datetime_detail::pattern_constants<>::month_names \
     }
 
 shared_objects objects_in_the_other_file();
