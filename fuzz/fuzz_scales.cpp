@@ -66,8 +66,8 @@ void check_utc(double x, const leap_second_table& table) {
     // The text of the reading, to nine digits, reads back within a
     // nanosecond and an ulp of the TAI (of two ulps where it is read in
     // another binade).
-    const std::string text = utc_string(tai, 9, table);
-    const double back = tai_from_utc_string(text, table).julian_date();
+    const std::string text = utc_string(tai_datetime(tai), 9, table);
+    const double back = tai_from_utc_string(text, table).datetime().julian_date();
     const double d = back > tai.julian_date() ? back - tai.julian_date() : tai.julian_date() - back;
     require(d <= 1.01e-9 / 86400 + 2 * ulp_of(tai.julian_date()));
 }
@@ -110,9 +110,9 @@ void check_table(const std::string& text) {
 
 void check_text(const std::string& text) {
     try {
-        const Datetime tai = tai_from_utc_string(text);
-        const std::string written = utc_string(tai, 9);
-        const double back = tai_from_utc_string(written).julian_date();
+        const Datetime tai = tai_from_utc_string(text).datetime();
+        const std::string written = utc_string(tai_datetime(tai), 9);
+        const double back = tai_from_utc_string(written).datetime().julian_date();
         const double d = back > tai.julian_date() ? back - tai.julian_date() : tai.julian_date() - back;
         require(d <= 1.01e-9 / 86400 + 2 * ulp_of(tai.julian_date()));
     } catch (const std::invalid_argument&) {

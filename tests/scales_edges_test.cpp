@@ -240,13 +240,13 @@ expected_text expected_at(double t, int n) {
 std::string check_text(double t) {
     for (int n = 0; n <= 9; ++n) {
         const expected_text e = expected_at(t, n);
-        const std::string got = utc_string(at(t), n);
+        const std::string got = utc_string(tai_datetime(at(t)), n);
         char where[64];
         std::snprintf(where, sizeof where, "%.17g at %d digits: ", t, n);
         if (got != e.text) {
             return where + got + ", expected " + e.text + "\n";
         }
-        const double back = jd(tai_from_utc_string(got));
+        const double back = jd(tai_from_utc_string(got).datetime());
         if (back != e.tai) {
             char text[64];
             std::snprintf(text, sizeof text, "%.17g, expected %.17g\n", back, e.tai);
@@ -301,7 +301,7 @@ TEST(ScalesText, TheCasesFoundAtTheEdges) {
         {2437300.500016439, 6, "1960-12-31T23:59:60.002492Z"},     // inside that step
     };
     for (const row& r : rows) {
-        EXPECT_EQ(utc_string(at(r.tai), r.digits), r.text);
+        EXPECT_EQ(utc_string(tai_datetime(at(r.tai)), r.digits), r.text);
         EXPECT_EQ(check_text(r.tai), "");
     }
     // A second of 60 up to the end of a positive step, and only there.
@@ -315,8 +315,9 @@ TEST(ScalesText, TheCasesFoundAtTheEdges) {
     }
     // The reading named, 1.7 microseconds before the midnight whose double
     // its UTC double would round to.
-    EXPECT_EQ(jd(tai_from_utc_string("1977-12-31T23:59:59.999983098Z")), 2443509.500185185);
-    EXPECT_EQ(jd(tai_from_utc_string("1977-12-31T23:59:59.999983098Z")), expected_at(2443509.500185185, 9).tai);
+    EXPECT_EQ(jd(tai_from_utc_string("1977-12-31T23:59:59.999983098Z").datetime()), 2443509.500185185);
+    EXPECT_EQ(jd(tai_from_utc_string("1977-12-31T23:59:59.999983098Z").datetime()),
+              expected_at(2443509.500185185, 9).tai);
 }
 
 // Texts of the last and first 30 microseconds of the days beside each
@@ -331,9 +332,9 @@ TEST(ScalesText, TextsBesideEachMidnightOfAStepReadToTheirOwnInstant) {
             for (i128 before = 1; before * 1000000 <= 30 * power; before = before * 3 / 2 + 1) {
                 const i128 u = static_cast<i128>(next.day - s.day) * 86400 * power - before;
                 const std::string text = text_of(next.day - 1, 86400 * power - before, n);
-                EXPECT_EQ(jd(tai_from_utc_string(text)), tai_of(s, u, n)) << text;
+                EXPECT_EQ(jd(tai_from_utc_string(text).datetime()), tai_of(s, u, n)) << text;
                 const std::string after = text_of(next.day, before, n);
-                EXPECT_EQ(jd(tai_from_utc_string(after)), tai_of(next, before, n)) << after;
+                EXPECT_EQ(jd(tai_from_utc_string(after).datetime()), tai_of(next, before, n)) << after;
             }
         }
     }
@@ -362,15 +363,15 @@ TEST(ScalesText, LongFractionsReadToTheSideOfTheMidpointTheyAreOn) {
             char tail[16];
             const std::string low = text_of(s.day + days, of_day, 12);
             const std::string high = text_of(s.day + days, of_day + 1, 12);
-            EXPECT_EQ(jd(tai_from_utc_string(low)), t) << low;
-            EXPECT_EQ(jd(tai_from_utc_string(high)), std::nextafter(t, 1e300)) << high;
+            EXPECT_EQ(jd(tai_from_utc_string(low).datetime()), t) << low;
+            EXPECT_EQ(jd(tai_from_utc_string(high).datetime()), std::nextafter(t, 1e300)) << high;
             std::snprintf(tail, sizeof tail, "%08lldZ", static_cast<long long>(next8));
             const std::string low20 = low.substr(0, low.size() - 1) + tail;
-            EXPECT_EQ(jd(tai_from_utc_string(low20)), t) << low20;
+            EXPECT_EQ(jd(tai_from_utc_string(low20).datetime()), t) << low20;
             std::snprintf(tail, sizeof tail, "%08lldZ", static_cast<long long>(next8 + 1));
             if (next8 < 99999999) {
                 const std::string high20 = low.substr(0, low.size() - 1) + tail;
-                EXPECT_EQ(jd(tai_from_utc_string(high20)), std::nextafter(t, 1e300)) << high20;
+                EXPECT_EQ(jd(tai_from_utc_string(high20).datetime()), std::nextafter(t, 1e300)) << high20;
             }
         }
     }

@@ -371,7 +371,8 @@ TEST(Scales, InsideAPositiveStepUtcIsTheLastDoubleBefore) {
                 continue;
             }
             ASSERT_EQ(stored(utc_from_tai(holding(tai))), std::nextafter(midnight, 0.0)) << day << " + " << i;
-            ASSERT_NE(utc_string(holding(tai), 9).find("T23:59:60."), std::string::npos) << utc_string(holding(tai), 9);
+            ASSERT_NE(utc_string(tai_datetime(holding(tai)), 9).find("T23:59:60."), std::string::npos)
+                << utc_string(tai_datetime(holding(tai)), 9);
         }
     }
     EXPECT_EQ(steps, 36);  // two of the 38 are negative
@@ -387,8 +388,8 @@ TEST(Scales, EveryLeapSecondReadsAndWritesWithSixty) {
         char date[32];
         std::snprintf(date, sizeof date, "%04lld-%02d-%02d", f.year, f.month, f.day);
         const std::string reading = std::string(date) + "T23:59:60.5Z";
-        const Datetime tai = tai_from_utc_string(reading);
-        EXPECT_EQ(utc_string(tai, 1), reading);
+        const Datetime tai = tai_from_utc_string(reading).datetime();
+        EXPECT_EQ(utc_string(tai_datetime(tai), 1), reading);
         EXPECT_EQ(utc_string(tai_from_utc_string(std::string(date) + "T23:59:60.25Z"), 0),
                   std::string(date) + "T23:59:60Z");
         EXPECT_EQ(utc_string(tai_from_utc_string(std::string(date) + "T23:59:60.75Z"), 0),
@@ -403,9 +404,10 @@ TEST(Scales, EveryLeapSecondReadsAndWritesWithSixty) {
         EXPECT_EQ(stored(utc_from_tai(tai)), std::nextafter(stored(entries[i].utc), 0.0)) << reading;
     }
     // An offset and the basic form name the same instant.
-    EXPECT_EQ(stored(tai_from_utc_string("2017-01-01T00:59:60.5+01:00")),
-              stored(tai_from_utc_string("2016-12-31T23:59:60.5Z")));
-    EXPECT_EQ(stored(tai_from_utc_string("20161231T235960.5Z")), stored(tai_from_utc_string("2016-12-31T23:59:60.5Z")));
+    EXPECT_EQ(stored(tai_from_utc_string("2017-01-01T00:59:60.5+01:00").datetime()),
+              stored(tai_from_utc_string("2016-12-31T23:59:60.5Z").datetime()));
+    EXPECT_EQ(stored(tai_from_utc_string("20161231T235960.5Z").datetime()),
+              stored(tai_from_utc_string("2016-12-31T23:59:60.5Z").datetime()));
 }
 
 TEST(Scales, TextRoundsHalfUpAndCarriesPastSixty) {
@@ -413,11 +415,11 @@ TEST(Scales, TextRoundsHalfUpAndCarriesPastSixty) {
     EXPECT_EQ(utc_string(tai_from_utc_string("2016-12-31T23:59:60.99999Z"), 4), "2017-01-01T00:00:00.0000Z");
     EXPECT_EQ(utc_string(tai_from_utc_string("2016-12-31T23:59:59.9999Z"), 2), "2016-12-31T23:59:60.00Z");
     EXPECT_EQ(utc_string(tai_from_utc_string("2024-10-10T12:57:34.25Z"), 2), "2024-10-10T12:57:34.25Z");
-    EXPECT_EQ(utc_string(tai_from_utc(Datetime(2024, 10, 10, 12, 57, 34)), 0), "2024-10-10T12:57:34Z");
+    EXPECT_EQ(utc_string(to_tai(Datetime(2024, 10, 10, 12, 57, 34)), 0), "2024-10-10T12:57:34Z");
     // Six fields hold their time to about 20 microseconds, and so does the TAI double.
-    EXPECT_EQ(utc_string(tai_from_utc(Datetime(1965, 6, 1, 6, 0, 0)), 3), "1965-06-01T06:00:00.000Z");
-    EXPECT_THROW(utc_string(tai_from_utc(Datetime(2024, 1, 1)), 10), std::invalid_argument);
-    EXPECT_THROW(utc_string(tai_from_utc(Datetime(2024, 1, 1)), -1), std::invalid_argument);
+    EXPECT_EQ(utc_string(to_tai(Datetime(1965, 6, 1, 6, 0, 0)), 3), "1965-06-01T06:00:00.000Z");
+    EXPECT_THROW(utc_string(to_tai(Datetime(2024, 1, 1)), 10), std::invalid_argument);
+    EXPECT_THROW(utc_string(to_tai(Datetime(2024, 1, 1)), -1), std::invalid_argument);
 }
 
 TEST(Scales, SixtyOnAnotherDayIsRefused) {
@@ -433,7 +435,7 @@ TEST(Scales, SixtyOnAnotherDayIsRefused) {
     }
     // Other faults keep the reader's own message.
     EXPECT_THROW(tai_from_utc_string("2016-12-31T24:59:60Z"), std::invalid_argument);
-    EXPECT_EQ(stored(tai_from_utc_string("2024-10-10T14:57:34+02:00")),
+    EXPECT_EQ(stored(tai_from_utc_string("2024-10-10T14:57:34+02:00").datetime()),
               stored(tai_from_utc(Datetime(2024, 10, 10, 12, 57, 34))));
 }
 
@@ -453,7 +455,7 @@ TEST(Scales, UtcBefore1960Throws) {
     EXPECT_EQ(stored(utc_from_tai(holding(first))), stored(Datetime(1960, 1, 1, 0, 0, 0)));
     for (const Datetime& d : {holding(std::nextafter(first, 0.0)), nan, infinite, holding(0.0)}) {
         EXPECT_THROW(utc_from_tai(d), std::out_of_range);
-        EXPECT_THROW(utc_string(d, 3), std::out_of_range);
+        EXPECT_THROW(utc_string(tai_datetime(d), 3), std::out_of_range);
     }
     EXPECT_THROW(utc_from_tt(holding(first)), std::out_of_range);  // TT is 32.184 s later
     EXPECT_NO_THROW(utc_from_tt(tt_from_utc(Datetime(1960, 1, 1, 0, 0, 0))));
@@ -818,8 +820,8 @@ TEST(LeapSecondTable, AMovedFromTableConvertsAsBefore) {
         ASSERT_EQ(t->entries().size(), leap_second_table::built_in().entries().size());
         EXPECT_EQ(tai_minus_utc(Datetime(2024, 1, 1), *t), 37.0);
         EXPECT_EQ(tai_minus_utc(Datetime(1972, 1, 1, 0, 0, 0), *t), 10.0);
-        const Datetime tai = tai_from_utc_string("2016-12-31T23:59:60.5Z", *t);
-        EXPECT_EQ(utc_string(tai, 1, *t), "2016-12-31T23:59:60.5Z");
+        const Datetime tai = tai_from_utc_string("2016-12-31T23:59:60.5Z", *t).datetime();
+        EXPECT_EQ(utc_string(tai_datetime(tai), 1, *t), "2016-12-31T23:59:60.5Z");
         EXPECT_EQ(stored(utc_from_tt(tt_from_utc(Datetime(2024, 1, 1), *t), *t)), stored(Datetime(2024, 1, 1)));
     }
 }
@@ -1190,8 +1192,8 @@ TEST(LeapSecondTable, ANewerListTakesItsLeapSeconds) {
     EXPECT_EQ(tai_minus_utc(Datetime(2027, 12, 31, 23, 59, 59), newer), 37.0);
     EXPECT_EQ(tai_minus_utc(Datetime(2028, 1, 1, 0, 0, 0), newer), 38.0);
     EXPECT_EQ(tai_minus_utc(Datetime(2028, 1, 1, 0, 0, 0)), 37.0);
-    const Datetime tai = tai_from_utc_string("2027-12-31T23:59:60.25Z", newer);
-    EXPECT_EQ(utc_string(tai, 2, newer), "2027-12-31T23:59:60.25Z");
+    const Datetime tai = tai_from_utc_string("2027-12-31T23:59:60.25Z", newer).datetime();
+    EXPECT_EQ(utc_string(tai_datetime(tai), 2, newer), "2027-12-31T23:59:60.25Z");
     EXPECT_THROW(tai_from_utc_string("2027-12-31T23:59:60.25Z"), std::invalid_argument);
     EXPECT_EQ(stored(utc_from_tai(tai_from_utc(Datetime(2030, 5, 5, 5, 5, 5), newer), newer)),
               stored(Datetime(2030, 5, 5, 5, 5, 5)));

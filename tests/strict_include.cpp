@@ -28,9 +28,8 @@ int main() {
     const Datetime d(2024, 10, 10, 12, 57, 34);
     const bool text = d == Datetime("2024-10-10T12:57:34") && to_string(d) == "2024:10:10T12:57:34";
     const tt_datetime tt = to_tt(to_tai(d));
-    const bool typed =
-        to_string(tt, 3) == "2024-10-10T12:58:43.184 TT" && gmst(to_ut1(d, 0.1), tt) > 0 &&
-        elapsed<std::chrono::seconds>(d, d.floor(std::chrono::hours(1))).count() == -3454 &&
-        gps_week(to_gps(tt.datetime().floor(std::chrono::hours(24)) > d ? to_tai(d) : to_tai(d)), 0).week == 2336;
+    const bool typed = to_string(tt, 3) == "2024-10-10T12:58:43.184 TT" && gmst(to_ut1(d, 0.1), tt) > 0 &&
+                       elapsed<std::chrono::seconds>(d.floor(std::chrono::hours(1)), d).count() == 3454 &&
+                       gps_week(to_gps(d), 0).week == 2335;
     return text && typed && tai_minus_utc(d) > 36 ? 0 : 1;
 }

@@ -48,7 +48,7 @@ int main() { std::cout << to_string(Datetime("2024-10-10T12:57:34.25Z"), Datetim
 """, 2.0),
     ("scales", """#include <Datetime/scales.hpp>
 #include <iostream>
-int main() { std::cout << utc_string(tai_from_utc(Datetime(2024, 10, 10, 12, 57, 34)), 3) << '\\n'; }
+int main() { std::cout << utc_string(to_tai(Datetime(2024, 10, 10, 12, 57, 34)), 3) << '\\n'; }
 """, 2.0),
 )
 

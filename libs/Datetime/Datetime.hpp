@@ -89,6 +89,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <ratio>
 #include <stdexcept>
@@ -101,6 +102,7 @@
 #include "detail/split.hpp"
 #include "detail/text_in.hpp"
 #include "detail/text_out.hpp"
+#include "detail/whole_units.hpp"
 #if __cplusplus >= 201703L
 #include <string_view>
 #endif
@@ -143,23 +145,6 @@ struct is_character_or_bool
 class Datetime : private datetime_constants::text_constants<> {
     double julian_days;
 
-    // Noon of day number `days`.
-    void init(int days) noexcept { julian_days = days; }
-
-    // Noon of the date: its day number.
-    void init(int year, int month, int days) noexcept {
-        julian_days = static_cast<double>(datetime_detail::days_from_civil(year, month, days));
-    }
-
-    // The day number plus the time of day as a fraction counted from noon;
-    // 12:00:00 adds exactly 0.0, so the value equals the date-only one bit
-    // for bit.
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order is the interface
-    void init(int year, int month, int days, int hours, int minuts, int seconds) noexcept {
-        init(year, month, days);
-        julian_days += datetime_detail::time_of_day(hours, minuts, seconds);
-    }
-
     // The day and second that operator<< prints; throws std::out_of_range
     // for a value that has no calendar date.
     datetime_detail::instant printed() const;
@@ -170,12 +155,12 @@ public:
     // Julian date 0, noon of 24 November -4713, as Datetime(0): so that
     // `Datetime d;` declares a value and containers such as std::map can
     // make one. With copying and == it makes Datetime std::regular.
-    Datetime() noexcept : julian_days(0.0) {}
+    constexpr Datetime() noexcept : julian_days(0.0) {}
 
     // Day number `days` at noon: Datetime(2451545) is 2000:01:01T12:00:00.
     // Implicit by design: an int is a count of days, so d += 30 moves d on.
     // cppcheck-suppress noExplicitConstructor
-    Datetime(int days) noexcept { init(days); }  // NOLINT(google-explicit-constructor)
+    constexpr Datetime(int days) noexcept : julian_days(days) {}  // NOLINT(google-explicit-constructor)
 
     // A day count of any other integer type is the same day number, held as
     // the nearest double, not cut to int: Datetime(5000000000LL).
@@ -184,7 +169,8 @@ public:
                                           !datetime_detail::is_character_or_bool<Integer>::value,
                                       int>::type = 0>
     // cppcheck-suppress noExplicitConstructor
-    Datetime(Integer days) noexcept : julian_days(static_cast<double>(days)) {}  // NOLINT(google-explicit-constructor)
+    constexpr Datetime(Integer days) noexcept  // NOLINT(google-explicit-constructor)
+        : julian_days(static_cast<double>(days)) {}
 
     // bool and a character are no day count: Datetime(true), d += true and
     // Datetime c = 'A' do not compile, where they would be days 1 and 65.
@@ -192,13 +178,20 @@ public:
               typename std::enable_if<datetime_detail::is_character_or_bool<Character>::value, int>::type = 0>
     Datetime(Character) = delete;  // NOLINT(google-explicit-constructor)
 
-    // Noon of year/month/day; fields carry as the calendar does.
-    Datetime(int year, int month, int days) noexcept { init(year, month, days); }
+    // Noon of year/month/day, its day number; fields carry as the calendar
+    // does. constexpr from C++14, as are the six-field constructor,
+    // from_julian_date, julian_date(), the comparisons and the sums:
+    // static_assert(Datetime(2000, 1, 1).julian_date() == 2451545.0).
+    DATETIME_DETAIL_CONSTEXPR14 Datetime(int year, int month, int days) noexcept
+        : julian_days(static_cast<double>(datetime_detail::days_from_civil(year, month, days))) {}
 
-    // The instant of the date and time of day.
-    Datetime(int year, int month, int days, int hours, int minuts, int seconds) noexcept {
-        init(year, month, days, hours, minuts, seconds);
-    }
+    // The instant of the date and time of day: the day number plus the time
+    // of day as a fraction counted from noon; 12:00:00 adds exactly 0.0, so
+    // the value equals the date-only one bit for bit.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order is the interface
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime(int year, int month, int days, int hours, int minuts, int seconds) noexcept
+        : julian_days(static_cast<double>(datetime_detail::days_from_civil(year, month, days)) +
+                      datetime_detail::time_of_day(hours, minuts, seconds)) {}
 
     // Reads the whole text: "YYYY:MM:DDTHH:MM:SS" as operator<< writes it,
     // the ISO 8601 extended form "YYYY-MM-DDTHH:MM:SS" and basic form
@@ -236,7 +229,7 @@ public:
     Datetime(Float) = delete;  // NOLINT(google-explicit-constructor)
 
     // A value holding exactly the given Julian date.
-    static Datetime from_julian_date(double julian_date) noexcept {
+    static DATETIME_DETAIL_CONSTEXPR14 Datetime from_julian_date(double julian_date) noexcept {
         Datetime value;
         value.julian_days = julian_date;
         return value;
@@ -494,22 +487,22 @@ public:
     // ---- Arithmetic
 
     // Adds the stored numbers: Datetime(30) moves a value 30 days on.
-    Datetime& operator+=(const Datetime& r) noexcept {
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime& operator+=(const Datetime& r) noexcept {
         julian_days = datetime_detail::opaque(julian_days + r.julian_days);
         return *this;
     }
 
-    Datetime operator+(const Datetime& r) const noexcept {
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime operator+(const Datetime& r) const noexcept {
         Datetime sum(*this);
         return sum += r;
     }
 
-    Datetime& operator-=(const Datetime& r) noexcept {
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime& operator-=(const Datetime& r) noexcept {
         julian_days = datetime_detail::opaque(julian_days - r.julian_days);
         return *this;
     }
 
-    Datetime operator-(const Datetime& r) const noexcept {
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime operator-(const Datetime& r) const noexcept {
         Datetime difference(*this);
         return difference -= r;
     }
@@ -521,41 +514,45 @@ public:
     // folding a loop of steps. A user's number type as the rep may throw; an
     // arithmetic one cannot.
     template <class Rep, class Period>
-    Datetime& operator+=(const std::chrono::duration<Rep, Period>& d) noexcept(std::is_arithmetic<Rep>::value) {
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime& operator+=(const std::chrono::duration<Rep, Period>& d) noexcept(
+        std::is_arithmetic<Rep>::value) {
         julian_days = datetime_detail::opaque(
             julian_days + std::chrono::duration_cast<std::chrono::duration<double, std::ratio<86400>>>(d).count());
         return *this;
     }
 
     template <class Rep, class Period>
-    Datetime& operator-=(const std::chrono::duration<Rep, Period>& d) noexcept(std::is_arithmetic<Rep>::value) {
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime& operator-=(const std::chrono::duration<Rep, Period>& d) noexcept(
+        std::is_arithmetic<Rep>::value) {
         julian_days = datetime_detail::opaque(
             julian_days - std::chrono::duration_cast<std::chrono::duration<double, std::ratio<86400>>>(d).count());
         return *this;
     }
 
     template <class Rep, class Period>
-    Datetime operator+(const std::chrono::duration<Rep, Period>& d) const noexcept(std::is_arithmetic<Rep>::value) {
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime operator+(const std::chrono::duration<Rep, Period>& d) const
+        noexcept(std::is_arithmetic<Rep>::value) {
         Datetime sum(*this);
         return sum += d;
     }
 
     template <class Rep, class Period>
-    Datetime operator-(const std::chrono::duration<Rep, Period>& d) const noexcept(std::is_arithmetic<Rep>::value) {
+    DATETIME_DETAIL_CONSTEXPR_SUMS Datetime operator-(const std::chrono::duration<Rep, Period>& d) const
+        noexcept(std::is_arithmetic<Rep>::value) {
         Datetime difference(*this);
         return difference -= d;
     }
 
     template <class Rep, class Period>
-    friend Datetime operator+(const std::chrono::duration<Rep, Period>& d,
-                              const Datetime& dt) noexcept(std::is_arithmetic<Rep>::value) {
+    friend DATETIME_DETAIL_CONSTEXPR_SUMS Datetime operator+(
+        const std::chrono::duration<Rep, Period>& d, const Datetime& dt) noexcept(std::is_arithmetic<Rep>::value) {
         return dt + d;
     }
 
     // ---- Numbers, order and the clock
 
     // The stored number, the Julian date in days.
-    double julian_date() const noexcept { return julian_days; }
+    constexpr double julian_date() const noexcept { return julian_days; }
 
     // The modified Julian date, julian_date() - 2400000.5, rounded once.
     double modified_julian_date() const noexcept { return julian_days - 2400000.5; }
@@ -570,14 +567,22 @@ public:
     // Equality and order of the stored numbers. Equality is spelled as two
     // orderings, the same for every double (NaN included), so that a user's
     // -Wfloat-equal does not fire in this header.
-    friend bool operator==(const Datetime& a, const Datetime& b) noexcept {
+    friend constexpr bool operator==(const Datetime& a, const Datetime& b) noexcept {
         return a.julian_days <= b.julian_days && a.julian_days >= b.julian_days;
     }
-    friend bool operator!=(const Datetime& a, const Datetime& b) noexcept { return !(a == b); }
-    friend bool operator<(const Datetime& a, const Datetime& b) noexcept { return a.julian_days < b.julian_days; }
-    friend bool operator<=(const Datetime& a, const Datetime& b) noexcept { return a.julian_days <= b.julian_days; }
-    friend bool operator>(const Datetime& a, const Datetime& b) noexcept { return a.julian_days > b.julian_days; }
-    friend bool operator>=(const Datetime& a, const Datetime& b) noexcept { return a.julian_days >= b.julian_days; }
+    friend constexpr bool operator!=(const Datetime& a, const Datetime& b) noexcept { return !(a == b); }
+    friend constexpr bool operator<(const Datetime& a, const Datetime& b) noexcept {
+        return a.julian_days < b.julian_days;
+    }
+    friend constexpr bool operator<=(const Datetime& a, const Datetime& b) noexcept {
+        return a.julian_days <= b.julian_days;
+    }
+    friend constexpr bool operator>(const Datetime& a, const Datetime& b) noexcept {
+        return a.julian_days > b.julian_days;
+    }
+    friend constexpr bool operator>=(const Datetime& a, const Datetime& b) noexcept {
+        return a.julian_days >= b.julian_days;
+    }
 
     // For a tick of whole seconds, the tick of Duration that holds the
     // second operator<< prints (its floor, counted from 1970): seconds are
@@ -591,7 +596,59 @@ public:
     // more, not finite), however wide the rep: there is no printed second.
     template <class Duration = std::chrono::system_clock::duration>
     std::chrono::time_point<std::chrono::system_clock, Duration> to_time_point() const;
+
+    // The boundary of whole units of a std::chrono duration at or below
+    // (floor), at or above (ceil) or nearest to (round, a half up where
+    // std::chrono::round takes the even one) the exact value of the double,
+    // the units counted from 1970-01-01T00:00:00 as std::chrono counts them
+    // on the system clock: floor of 23:59:59.7 to std::chrono::hours(24) is
+    // that day's midnight, where to_time_point<days>() is the printed
+    // date, the next day's. A boundary at a whole second is the value the
+    // six-field constructor gives its fields, bit for bit, a finer one the
+    // nearest double. The unit is the duration itself, count and all
+    // (std::chrono::minutes(15)), of whole ticks of a nanosecond or
+    // coarser; std::invalid_argument for one that is not positive or is
+    // 10^14 s or more, std::out_of_range for a value that has no calendar
+    // date.
+    //   Datetime(2024, 10, 10, 12, 57, 34).floor(std::chrono::minutes(15));  // 2024:10:10T12:45:00
+    //   Datetime(2024, 10, 10, 12, 57, 34).round(std::chrono::hours(1));     // 2024:10:10T13:00:00
+    template <class Rep, class Period>
+    Datetime floor(const std::chrono::duration<Rep, Period>& unit) const;
+    template <class Rep, class Period>
+    Datetime ceil(const std::chrono::duration<Rep, Period>& unit) const;
+    template <class Rep, class Period>
+    Datetime round(const std::chrono::duration<Rep, Period>& unit) const;
+
+    // The Julian epoch, 2000 + (JD - 2451545) / 365.25, and the Besselian
+    // epoch, 1900 + (JD - 2415020.31352) / 365.242198781, of the stored
+    // Julian date in whatever scale it counts (TT by convention): the
+    // double nearest to the exact value of the formula, its decimal
+    // constants taken exactly, ties to even, on integers. The same holds
+    // for the inverses below, each the Datetime holding that Julian date.
+    // Exact for every value from 2^-22 days (2^-50 for the Julian epochs)
+    // to 2^87 days in magnitude and 0; beyond, within an ulp.
+    //   Datetime(2000, 1, 1).julian_epoch();      // 2000.0
+    //   Datetime::from_besselian_epoch(1950.0);   // JD 2433282.42345905
+    double julian_epoch() const noexcept { return datetime_detail::affine_nearest(julian_days, 4, -6884180, 1461); }
+    double besselian_epoch() const noexcept {
+        return datetime_detail::affine_nearest(julian_days, 1000000000, -1721060135836100, 365242198781);
+    }
+    static Datetime from_julian_epoch(double epoch) noexcept {
+        return from_julian_date(datetime_detail::affine_nearest(epoch, 1461, 6884180, 4));
+    }
+    static Datetime from_besselian_epoch(double epoch) noexcept {
+        return from_julian_date(datetime_detail::affine_nearest(epoch, 365242198781, 1721060135836100, 1000000000));
+    }
 };
+
+// to.to_time_point<Duration>() - from.to_time_point<Duration>(): whole
+// ticks, so that a flight between two whole-second texts lasts a whole
+// number of seconds: elapsed<std::chrono::seconds>(a, b). Declared here
+// rather than found by argument-dependent lookup, which before C++20 does
+// not take explicit template arguments. Throws std::out_of_range where
+// to_time_point does or the difference does not fit Duration's rep.
+template <class Duration>
+Duration elapsed(const Datetime& from, const Datetime& to);
 
 // Equal values hash equally, 0.0 and -0.0 among them.
 namespace std {
@@ -655,6 +712,36 @@ inline Datetime Datetime::plus_years(long long n) const {
         DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the moved date has no day number below 2^52"));
     }
     return plus_months(12 * n);
+}
+
+template <class Rep, class Period>
+Datetime Datetime::floor(const std::chrono::duration<Rep, Period>& unit) const {
+    return from_julian_date(datetime_detail::boundary_of(julian_days, unit, datetime_detail::to_unit::floor));
+}
+
+template <class Rep, class Period>
+Datetime Datetime::ceil(const std::chrono::duration<Rep, Period>& unit) const {
+    return from_julian_date(datetime_detail::boundary_of(julian_days, unit, datetime_detail::to_unit::ceil));
+}
+
+template <class Rep, class Period>
+Datetime Datetime::round(const std::chrono::duration<Rep, Period>& unit) const {
+    return from_julian_date(datetime_detail::boundary_of(julian_days, unit, datetime_detail::to_unit::round));
+}
+
+template <class Duration>
+Duration elapsed(const Datetime& from, const Datetime& to) {
+    typedef typename Duration::rep rep;
+    const rep a = from.to_time_point<Duration>().time_since_epoch().count();
+    const rep b = to.to_time_point<Duration>().time_since_epoch().count();
+    // b - a where it fits the rep, told before it is formed.
+    const bool fits = std::is_signed<rep>::value ? (a < 0 ? b <= std::numeric_limits<rep>::max() + a
+                                                          : b >= std::numeric_limits<rep>::min() + a)
+                                                 : b >= a;
+    if (!fits) {
+        DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the difference does not fit the duration's rep"));
+    }
+    return Duration(static_cast<rep>(b - a));
 }
 
 template <class Duration>

@@ -2,15 +2,31 @@
 //
 // A Datetime counts UTC as std::chrono::system_clock does, in days of
 // 86,400 seconds with no leap second (now() and from_time_point give such
-// values). A Datetime holding the Julian date of another scale is the same
-// type: each function below says which scale it takes and which it gives.
+// values). Each other scale has a type of its own, one double as a
+// Datetime is: tai_datetime, tt_datetime, gps_datetime, tdb_datetime and
+// ut1_datetime. The conversions are chosen by the argument's type, so that
+// a value of one scale is never taken for another's: to_tai(to_tai(utc)),
+// the sum of two values and a comparison across scales do not compile.
 //
 //   const Datetime utc(2024, 10, 10, 12, 57, 34);
-//   const Datetime tai = tai_from_utc(utc);  // 37 s later
-//   const Datetime tt = tt_from_utc(utc);    // TT = TAI + 32.184 s
-//   tai_minus_utc(utc);                      // 37.0
+//   const tai_datetime tai = to_tai(utc);      // 37 s later
+//   const tt_datetime tt = to_tt(tai);         // TT = TAI + 32.184 s
+//   std::cout << tt;                           // 2024:10:10T12:58:43 TT
+//   to_string(tt, 3);                          // "2024-10-10T12:58:43.184 TT"
+//   tai_minus_utc(utc);                        // 37.0
 //   utc_string(tai_from_utc_string("2016-12-31T23:59:60.5Z"), 1);  // "2016-12-31T23:59:60.5Z"
+//   gps_week(to_gps(Datetime(2006, 1, 7, 23, 59, 46)), 0);         // week 1357, second 0
+//   gmst(to_ut1(utc, dut1), tt);               // radians
 //
+// - A typed value is made from a Datetime holding its Julian date only
+//   explicitly, tai_datetime(d), and gives it back only explicitly,
+//   .datetime(); it has julian_date(), the calendar's floor, ceil and
+//   round, the epochs, comparisons and std::hash within its scale, and
+//   sums with std::chrono durations, as a Datetime has them. Its text
+//   names the scale; no text but UTC's ends in Z.
+// - The untyped functions, tai_from_utc and the rest, take and give the
+//   Datetime of each scale as before, the typed ones' bits; utc_string
+//   takes a tai_datetime and tai_from_utc_string gives one.
 // - Each conversion by a fixed or tabulated offset gives the double nearest
 //   to the exact value of the input double plus the exact offset (ties to
 //   even), found on the double's bits in integers, so that no compiler flag
@@ -58,6 +74,7 @@
 #ifndef DATETIME_SCALES_HPP
 #define DATETIME_SCALES_HPP
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,9 +89,11 @@
 #include "detail/scales_exact.hpp"
 #include "detail/scales_series.hpp"
 #include "detail/scales_table.hpp"
+#include "detail/scales_typed.hpp"
 #include "detail/scales_utc.hpp"
 #include "detail/split.hpp"
 #include "detail/text_out.hpp"
+#include "detail/whole_units.hpp"
 
 // The leap seconds: from 1972 on, the UTC midnights from which each value
 // of TAI - UTC holds, and the date until which the list is known to be
@@ -165,6 +184,80 @@ private:
     std::int64_t day(std::size_t i) const;
 };
 
+// ---- The typed scales
+
+typedef datetime_detail::scale::scaled<datetime_detail::scale::tai_scale> tai_datetime;
+typedef datetime_detail::scale::scaled<datetime_detail::scale::tt_scale> tt_datetime;
+typedef datetime_detail::scale::scaled<datetime_detail::scale::gps_scale> gps_datetime;
+typedef datetime_detail::scale::scaled<datetime_detail::scale::tdb_scale> tdb_datetime;
+typedef datetime_detail::scale::scaled<datetime_detail::scale::ut1_scale> ut1_datetime;
+
+// Whole ticks between two values of one scale, as elapsed<Duration> of
+// two Datetimes: elapsed<std::chrono::seconds>(tai_a, tai_b).
+template <class Duration, class Scale>
+Duration elapsed(const datetime_detail::scale::scaled<Scale>& from, const datetime_detail::scale::scaled<Scale>& to) {
+    return elapsed<Duration>(from.datetime(), to.datetime());
+}
+
+// Conversions by the argument's type, each giving the bits of the untyped
+// function below that it names; UTC is a Datetime. The leap seconds come
+// from the table given, the built-in one by default; UT1 takes UT1 - UTC
+// in seconds.
+inline tai_datetime to_tai(const Datetime& utc, const leap_second_table& table = leap_second_table::built_in());
+inline tai_datetime to_tai(const tt_datetime& tt);    // tai_from_tt
+inline tai_datetime to_tai(const gps_datetime& gps);  // tai_from_gps
+
+inline Datetime to_utc(const tai_datetime& tai, const leap_second_table& table = leap_second_table::built_in());
+inline Datetime to_utc(const tt_datetime& tt, const leap_second_table& table = leap_second_table::built_in());
+inline Datetime to_utc(const ut1_datetime& ut1, double dut1_seconds);  // utc_from_ut1
+
+inline tt_datetime to_tt(const Datetime& utc, const leap_second_table& table = leap_second_table::built_in());
+inline tt_datetime to_tt(const tai_datetime& tai);  // tt_from_tai
+inline tt_datetime to_tt(const tdb_datetime& tdb);  // tt_from_tdb
+
+inline gps_datetime to_gps(const tai_datetime& tai);  // gps_from_tai
+inline gps_datetime to_gps(const Datetime& utc, const leap_second_table& table = leap_second_table::built_in());
+
+inline tdb_datetime to_tdb(const tt_datetime& tt);  // tdb_from_tt
+
+inline ut1_datetime to_ut1(const Datetime& utc, double dut1_seconds);  // ut1_from_utc
+
+// ---- GPS weeks
+
+// Weeks since 1980-01-06T00:00:00 GPS time and seconds since that week's
+// Sunday 00:00:00. The week a receiver broadcasts in 10 bits is week %
+// 1024 (13 bits in the modernised messages: week % 8192).
+struct gps_week_time {
+    long long week;         // cppcheck-suppress unusedStructMember
+    double second_of_week;  // cppcheck-suppress unusedStructMember
+};
+
+// The week and second of the instant rounded half up at fraction_digits
+// (0 to 9), as its text of that many digits names it, so that the end of a
+// week is second 0 of the next: the second is the double nearest to that
+// decimal. Throws std::invalid_argument for another count, and
+// std::out_of_range for a value that has no calendar date.
+inline gps_week_time gps_week(const gps_datetime& gps, int fraction_digits);
+
+// The instant second_of_week seconds after the start of the week, the
+// nearest double (any second, below 0 or past a week too); std::out_of_range
+// for a week beyond +-2^40.
+inline gps_datetime from_gps_week(long long week, double second_of_week);
+
+// ---- The Earth's rotation
+
+// The Earth rotation angle (IAU 2000), 2 pi (0.7790572732640 +
+// 1.00273781191135448 (UT1 Julian date - 2451545)), in radians in [0, 2 pi):
+// within 1e-12 rad of ERFA's eraEra00 from 1600 to 2200; a NaN for a value
+// that is not finite.
+inline double earth_rotation_angle(const ut1_datetime& ut1);
+
+// Greenwich mean sidereal time (IAU 2006): the rotation angle plus the
+// precession in right ascension, a polynomial in TT, in radians in [0,
+// 2 pi): within 1e-12 rad of ERFA's eraGmst06 from 1600 to 2200. Apparent
+// sidereal time needs a nutation model, which this library does not have.
+inline double gmst(const ut1_datetime& ut1, const tt_datetime& tt);
+
 // ---- TAI, TT and GPS time
 
 // TT = TAI + 32.184 s.
@@ -195,7 +288,7 @@ inline Datetime utc_from_tt(const Datetime& tt, const leap_second_table& table =
 // the next day, and to the next midnight from the end of a day that ends in
 // a step): "2016-12-31T23:59:60.500Z" inside the leap second. Throws
 // std::invalid_argument for another count of digits.
-inline std::string utc_string(const Datetime& tai, int fraction_digits,
+inline std::string utc_string(const tai_datetime& tai, int fraction_digits,
                               const leap_second_table& table = leap_second_table::built_in());
 
 // The TAI double nearest to the instant of a UTC text (ties to even): what
@@ -205,8 +298,8 @@ inline std::string utc_string(const Datetime& tai, int fraction_digits,
 // "1960-12-31T23:59:60.004Z"). A second of 60 anywhere else throws
 // std::invalid_argument saying so; a date alone is tai_from_utc of the
 // value the string constructor gives it.
-inline Datetime tai_from_utc_string(const std::string& text,
-                                    const leap_second_table& table = leap_second_table::built_in());
+inline tai_datetime tai_from_utc_string(const std::string& text,
+                                        const leap_second_table& table = leap_second_table::built_in());
 
 // ---- TDB and UT1
 
@@ -445,7 +538,7 @@ inline Datetime utc_from_tt(const Datetime& tt, const leap_second_table& table) 
         tt.julian_date(), datetime_detail::scale::tt_minus_tai_units, datetime_detail::scale::tt_minus_tai_ms, table));
 }
 
-inline std::string utc_string(const Datetime& tai, int fraction_digits, const leap_second_table& table) {
+inline std::string utc_string(const tai_datetime& tai, int fraction_digits, const leap_second_table& table) {
     if (fraction_digits < 0 || fraction_digits > 9) {
         DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the fraction digits must be 0 to 9"));
     }
@@ -462,7 +555,7 @@ inline std::string utc_string(const Datetime& tai, int fraction_digits, const le
     return end == nullptr ? std::string() : std::string(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-inline Datetime tai_from_utc_string(const std::string& text, const leap_second_table& table) {
+inline tai_datetime tai_from_utc_string(const std::string& text, const leap_second_table& table) {
     datetime_detail::parsed f;
     datetime_detail::fraction_digits kept;
     datetime_detail::char_source in(text.data(), text.data() + text.size());
@@ -472,7 +565,7 @@ inline Datetime tai_from_utc_string(const std::string& text, const leap_second_t
         f.second = 59;
     }
     if (!complete || datetime_detail::check(f) != nullptr) {
-        return tai_from_utc(Datetime(text), table);  // a date alone, or the reader's message
+        return to_tai(Datetime(text), table);  // a date alone, or the reader's message
     }
     // The whole seconds since the UTC day's midnight, the offset taken off.
     int t = f.hour * 3600 + f.minute * 60 + f.second - f.offset * 60;
@@ -487,7 +580,7 @@ inline Datetime tai_from_utc_string(const std::string& text, const leap_second_t
                                                     "of 1961 to 1972, the last second of a day that ends in "
                                                     "one, up to the step's end"));
     }
-    return Datetime::from_julian_date(result);
+    return tai_datetime::from_julian_date(result);
 }
 
 inline Datetime tdb_from_tt(const Datetime& tt) {
@@ -511,6 +604,79 @@ inline Datetime utc_from_ut1(const Datetime& ut1, double dut1_seconds) {
     const double utc = datetime_detail::scale::plus_dut1(ut1.julian_date(), -dut1_seconds);
     datetime_detail::scale::check_utc(utc);
     return Datetime::from_julian_date(utc);
+}
+
+inline tai_datetime to_tai(const Datetime& utc, const leap_second_table& table) {
+    return tai_datetime(tai_from_utc(utc, table));
+}
+inline tai_datetime to_tai(const tt_datetime& tt) { return tai_datetime(tai_from_tt(tt.datetime())); }
+inline tai_datetime to_tai(const gps_datetime& gps) { return tai_datetime(tai_from_gps(gps.datetime())); }
+
+inline Datetime to_utc(const tai_datetime& tai, const leap_second_table& table) {
+    return utc_from_tai(tai.datetime(), table);
+}
+inline Datetime to_utc(const tt_datetime& tt, const leap_second_table& table) {
+    return utc_from_tt(tt.datetime(), table);
+}
+inline Datetime to_utc(const ut1_datetime& ut1, double dut1_seconds) {
+    return utc_from_ut1(ut1.datetime(), dut1_seconds);
+}
+
+inline tt_datetime to_tt(const Datetime& utc, const leap_second_table& table) {
+    return tt_datetime(tt_from_utc(utc, table));
+}
+inline tt_datetime to_tt(const tai_datetime& tai) { return tt_datetime(tt_from_tai(tai.datetime())); }
+inline tt_datetime to_tt(const tdb_datetime& tdb) { return tt_datetime(tt_from_tdb(tdb.datetime())); }
+
+inline gps_datetime to_gps(const tai_datetime& tai) { return gps_datetime(gps_from_tai(tai.datetime())); }
+inline gps_datetime to_gps(const Datetime& utc, const leap_second_table& table) { return to_gps(to_tai(utc, table)); }
+
+inline tdb_datetime to_tdb(const tt_datetime& tt) { return tdb_datetime(tdb_from_tt(tt.datetime())); }
+
+inline ut1_datetime to_ut1(const Datetime& utc, double dut1_seconds) {
+    return ut1_datetime(ut1_from_utc(utc, dut1_seconds));
+}
+
+// The GPS epoch, 1980-01-06, is day number 2444245.
+inline gps_week_time gps_week(const gps_datetime& gps, int fraction_digits) {
+    if (fraction_digits < 0 || fraction_digits > 9) {
+        DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the fraction digits must be 0 to 9"));
+    }
+    const std::int64_t per_second = datetime_detail::wide_constants<>::powers_of_ten[fraction_digits];
+    std::int64_t day = 0;
+    std::int64_t of_day = 0;
+    if (!datetime_detail::unit_boundary(gps.julian_date(), 1, per_second, datetime_detail::to_unit::round, day,
+                                        of_day)) {
+        DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value has no calendar date"));
+    }
+    const std::int64_t days = day - 2444245;
+    const std::int64_t week = datetime_detail::floor_div(days, 7);
+    // Ticks of the week, below 7 * 86400 * 10^9 < 2^53: the decimal's nearest double.
+    const std::uint64_t ticks = static_cast<std::uint64_t>((days - 7 * week) * 86400 * per_second + of_day);
+    const double second = per_second == 1
+                              ? static_cast<double>(ticks)
+                              : datetime_detail::nearest(false, 0, ticks, static_cast<std::uint64_t>(per_second));
+    const gps_week_time result = {week, second};
+    return result;
+}
+
+// (2 s + 172800 day - 86400) / 172800 for the day the week begins.
+inline gps_datetime from_gps_week(long long week, double second_of_week) {
+    const long long most = 1ll << 40;
+    if (week > most || week < -most) {
+        DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the GPS week must be within +-2^40"));
+    }
+    const std::int64_t day = 2444245 + 7 * static_cast<std::int64_t>(week);
+    return gps_datetime::from_julian_date(
+        datetime_detail::affine_nearest(second_of_week, 2, 172800 * day - 86400, 172800));
+}
+
+inline double earth_rotation_angle(const ut1_datetime& ut1) {
+    return datetime_detail::scale::earth_rotation_angle(ut1.julian_date());
+}
+
+inline double gmst(const ut1_datetime& ut1, const tt_datetime& tt) {
+    return datetime_detail::scale::gmst(ut1.julian_date(), tt.julian_date());
 }
 
 #endif  // DATETIME_SCALES_HPP

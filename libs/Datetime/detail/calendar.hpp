@@ -23,7 +23,7 @@ namespace datetime_detail {
 // era with a floor division, so years before -4800 follow the calendar too;
 // from March -4800 on this is the classic 32-bit formula, digit for digit.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order, as in the constructors
-inline std::int64_t days_from_civil_general(std::int64_t year, int month, int day) {
+DATETIME_DETAIL_CONSTEXPR14 std::int64_t days_from_civil_general(std::int64_t year, int month, int day) {
     const std::int64_t a = (14 - static_cast<std::int64_t>(month)) / 12;  // [-178956969, 178956971]
     const std::int64_t y = year + 4800 - a;                               // years since March -4800, |y| < 2^54
     const std::int64_t m = month + 12 * a - 3;                            // [0, 22]; 0 is March, 10 and 11 Jan and Feb
@@ -32,6 +32,20 @@ inline std::int64_t days_from_civil_general(std::int64_t year, int month, int da
     // |146097 * era| < 365.25 * 2^54 < 2^62.6, so neither it nor the sum overflows.
     return day + (153 * m + 2) / 5 + 146097 * era + 365 * yoe + yoe / 4 - yoe / 100 - 32045;
 }
+
+// The tables of the constexpr functions below, with one definition for
+// every translation unit, as common_constants has it.
+template <class Unused = void>
+struct calendar_constants {
+    // Days from 1 March to the first of each month, January first, and in
+    // bit 16 whether the month belongs to the March-based year before.
+    static constexpr std::uint32_t from_march[12] = {
+        1u << 16 | 306, 1u << 16 | 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275};
+};
+#if __cplusplus < 201703L
+template <class Unused>
+constexpr std::uint32_t calendar_constants<Unused>::from_march[12];
+#endif
 
 // March-based years below this take the fast path.
 const std::uint32_t fast_years = 1u << 23;
@@ -44,14 +58,12 @@ const std::uint32_t fast_years = 1u << 23;
 // 64 bits and y / 400 as (y / 100) / 4. Wrapping unsigned conversions send
 // every other month and year to the general formula.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the calendar's field order, as in the constructors
-inline std::int64_t days_from_civil(int year, int month, int day) {
-    static const std::uint32_t from_march[12] = {
-        1u << 16 | 306, 1u << 16 | 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275};
+DATETIME_DETAIL_CONSTEXPR14 std::int64_t days_from_civil(int year, int month, int day) {
     const std::uint32_t mm = static_cast<std::uint32_t>(month) - 1u;  // [0, 11] on the fast path
     if (mm >= 12u) {
         return days_from_civil_general(year, month, day);
     }
-    const std::uint32_t e = from_march[mm];
+    const std::uint32_t e = calendar_constants<>::from_march[mm];
     const std::uint32_t y = static_cast<std::uint32_t>(year) + 4800u - (e >> 16);  // years since March -4800
     if (y >= fast_years) {
         return days_from_civil_general(year, month, day);
@@ -197,7 +209,7 @@ inline bool add_months(std::int64_t n, std::int64_t months, std::int64_t& moved)
 // plus minutes / 1440, then seconds / 86400, each term rounded once. The
 // hours are shifted to noon before the division, so 12:00:00 is exactly 0.0,
 // and in double, so that no int hour can overflow.
-inline double time_of_day_general(int hours, int minutes, int seconds) {
+DATETIME_DETAIL_CONSTEXPR_SUMS double time_of_day_general(int hours, int minutes, int seconds) {
     return opaque(opaque((static_cast<double>(hours) - 12.0) / 24.0 + minutes / 1440.0) + seconds / 86400.0);
 }
 
@@ -213,9 +225,9 @@ inline double time_of_day_general(int hours, int minutes, int seconds) {
 #define DATETIME_DETAIL_SIXTY(f)                                                                                      \
     f(0), f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), DATETIME_DETAIL_TEN(f, 1), DATETIME_DETAIL_TEN(f, 2), \
         DATETIME_DETAIL_TEN(f, 3), DATETIME_DETAIL_TEN(f, 4), DATETIME_DETAIL_TEN(f, 5)
-inline double time_of_day(int hours, int minutes, int seconds) {
-    if (hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60) {
-        static const double hour[24] = {DATETIME_DETAIL_HOUR(0),
+template <class Unused = void>
+struct time_of_day_constants {
+    static constexpr double hour[24] = {DATETIME_DETAIL_HOUR(0),
                                         DATETIME_DETAIL_HOUR(1),
                                         DATETIME_DETAIL_HOUR(2),
                                         DATETIME_DETAIL_HOUR(3),
@@ -230,9 +242,22 @@ inline double time_of_day(int hours, int minutes, int seconds) {
                                         DATETIME_DETAIL_HOUR(21),
                                         DATETIME_DETAIL_HOUR(22),
                                         DATETIME_DETAIL_HOUR(23)};
-        static const double minute[60] = {DATETIME_DETAIL_SIXTY(DATETIME_DETAIL_MINUTE)};
-        static const double second[60] = {DATETIME_DETAIL_SIXTY(DATETIME_DETAIL_SECOND)};
-        return opaque(opaque(hour[hours] + minute[minutes]) + second[seconds]);
+    static constexpr double minute[60] = {DATETIME_DETAIL_SIXTY(DATETIME_DETAIL_MINUTE)};
+    static constexpr double second[60] = {DATETIME_DETAIL_SIXTY(DATETIME_DETAIL_SECOND)};
+};
+#if __cplusplus < 201703L
+template <class Unused>
+constexpr double time_of_day_constants<Unused>::hour[24];
+template <class Unused>
+constexpr double time_of_day_constants<Unused>::minute[60];
+template <class Unused>
+constexpr double time_of_day_constants<Unused>::second[60];
+#endif
+
+DATETIME_DETAIL_CONSTEXPR_SUMS double time_of_day(int hours, int minutes, int seconds) {
+    if (hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60) {
+        return opaque(opaque(time_of_day_constants<>::hour[hours] + time_of_day_constants<>::minute[minutes]) +
+                      time_of_day_constants<>::second[seconds]);
     }
     return time_of_day_general(hours, minutes, seconds);
 }

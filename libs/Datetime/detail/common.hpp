@@ -20,6 +20,27 @@
 #define DATETIME_DETAIL_CONSTEXPR14 inline
 #endif
 #endif
+// What adds doubles in order (opaque below) is constexpr where a constant
+// evaluation can be told from a run: always without -ffast-math, whose asm
+// C++14 does not allow there, and under it where the compiler tells (g++ 9
+// and clang++ 9 on, in every standard), the asm then left to the run.
+#ifndef DATETIME_DETAIL_CONSTEXPR_SUMS
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_is_constant_evaluated)
+#define DATETIME_DETAIL_CONSTANT_EVALUATED 1
+#endif
+#endif
+#if !defined(DATETIME_DETAIL_CONSTANT_EVALUATED) && defined(__GNUC__) && !defined(__clang__)
+#if __GNUC__ >= 9
+#define DATETIME_DETAIL_CONSTANT_EVALUATED 1
+#endif
+#endif
+#if !defined(__FAST_MATH__) || !defined(__GNUC__) || defined(DATETIME_DETAIL_CONSTANT_EVALUATED)
+#define DATETIME_DETAIL_CONSTEXPR_SUMS DATETIME_DETAIL_CONSTEXPR14
+#else
+#define DATETIME_DETAIL_CONSTEXPR_SUMS inline
+#endif
+#endif
 
 // Every translation unit that reads or writes a text compiles what these
 // mark. OUT_OF_LINE: a slow path, or a loop over many limbs, compiled once
@@ -63,20 +84,35 @@ namespace datetime_detail {
 
 // Floor of a / b for b > 0, for every a; the built-in division truncates
 // toward zero.
-inline std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+DATETIME_DETAIL_CONSTEXPR14 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - (a % b < 0 ? 1 : 0);
+}
 
 // v, as a value the optimiser cannot see into. Under -ffast-math the
 // compiler may reassociate a sum of doubles differently at each place it is
 // inlined; passing each partial sum through here keeps the order written,
 // so that the same fields give the same bits everywhere, as without it.
-inline double opaque(double v) {
-#if defined(__FAST_MATH__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE2_MATH__))
+// A constant evaluation reassociates nothing, so it takes v as it is.
+#if defined(__FAST_MATH__) && defined(__GNUC__)
+inline double opaque_at_run_time(double v) {
+#if defined(__x86_64__) || defined(__SSE2_MATH__)
     __asm__("" : "+x"(v));
-#elif defined(__FAST_MATH__) && defined(__GNUC__)
+#else
     __asm__("" : "+m"(v));
 #endif
     return v;
 }
+
+DATETIME_DETAIL_CONSTEXPR_SUMS double opaque(double v) {
+#if defined(DATETIME_DETAIL_CONSTANT_EVALUATED)
+    return __builtin_is_constant_evaluated() ? v : opaque_at_run_time(v);
+#else
+    return opaque_at_run_time(v);
+#endif
+}
+#else
+DATETIME_DETAIL_CONSTEXPR14 double opaque(double v) { return v; }
+#endif
 
 // A decimal digit, for characters and for the int a source gives (-1 at its
 // end).

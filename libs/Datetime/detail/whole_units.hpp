@@ -1,0 +1,261 @@
+// Whole units of a std::chrono duration and the astronomer's epochs: the
+// boundary of a unit at or below, at or above or nearest to a stored Julian
+// date, counted from 1970-01-01T00:00:00 and decided on the exact value of
+// the double; and the double nearest to (a x + c) / d, the Julian and
+// Besselian epochs and their inverses. Both in integers on the double's
+// bits, so that no compiler flag changes them. A change to how a value is
+// rounded to a unit or an epoch goes here.
+#ifndef DATETIME_DETAIL_WHOLE_UNITS_HPP
+#define DATETIME_DETAIL_WHOLE_UNITS_HPP
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <ratio>
+#include <stdexcept>
+#include <type_traits>
+
+#include "calendar.hpp"
+#include "chrono.hpp"
+#include "common.hpp"
+#include "split.hpp"
+
+namespace datetime_detail {
+
+enum class to_unit { floor, ceil, round };
+
+// The exact value of a Julian date as its civil day, the second of that day
+// and the part of a second in ticks of 1/den second: `tick` whole ones, and
+// whether what is left is a half tick or more (`half`) or more than nothing
+// (`rest`).
+struct ticked_time {
+    bool valid;
+    std::int64_t day_number;
+    std::int64_t second_of_day;  // [0, 86399]
+    std::uint64_t tick;          // [0, den)
+    bool half;
+    bool rest;
+};
+
+// split_fine gives the part of a second as g = numerator / 2^bits or 1 - g;
+// g * den, below 2^63 * den < 2^126, is shifted down with the bits shifted
+// out kept as a half and a sticky bit. 1 - g in ticks is den - g * den: one
+// tick less, and a rest of at least a half where g's is at most a half,
+// unless g * den is whole.
+inline ticked_time ticked(double jd, std::uint64_t den) {
+    const fine_time t = split_fine(jd);
+    ticked_time r = {t.valid, t.day_number, t.second_of_day, 0, false, false};
+    if (!t.valid || t.numerator == 0) {
+        return r;
+    }
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    multiply(t.numerator, den, high, low);
+    bool half = false;
+    bool sticky = true;
+    std::uint64_t whole = 0;  // with a sticky bit alone from 2^128 on, where g * den < 2^126
+    if (t.bits < 128u) {
+        whole = shift_right(high, low, t.bits, half, sticky);  // bits >= 1, as numerator != 0
+    }
+    const bool inexact = half || sticky;
+    if (!t.complement) {
+        r.tick = whole;
+        r.half = half;
+        r.rest = inexact;
+        return r;
+    }
+    r.tick = den - whole - (inexact ? 1u : 0u);
+    r.half = inexact && (!half || !sticky);
+    r.rest = inexact;
+    return r;
+}
+
+// Greatest common divisor, for a, b > 0.
+inline std::int64_t gcd(std::int64_t a, std::int64_t b) {
+    while (b != 0) {
+        const std::int64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The boundary of units of num / den seconds that `how` takes from the
+// exact value of jd: its day number and the ticks of 1/den second since
+// that day's midnight; false where jd has no calendar date. 1 <= den <=
+// 10^9 and 1 <= num * den * 86400 < 2^63.
+//
+// With a / b units a day in lowest terms, b days hold a whole units, so
+// with days since 1970 D = whole * b + r0 the count is whole * a plus the
+// units within the last r0 days and the second: I / num of its ticks I =
+// (r0 * 86400 + s) * den + tick, below b * 86400 * den = a * num < 2^63.
+// The boundary is as many ticks into its block of b days.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): num / den, in the order of a std::ratio
+inline bool unit_boundary(double jd, std::int64_t num, std::int64_t den, to_unit how, std::int64_t& day,
+                          std::int64_t& of_day) {
+    const std::int64_t g = gcd(86400 * den, num);
+    const std::int64_t a = 86400 * den / g;
+    const std::int64_t b = num / g;
+    const ticked_time t = ticked(jd, static_cast<std::uint64_t>(den));
+    if (!t.valid) {
+        return false;
+    }
+    const std::int64_t days = t.day_number - 2440588;
+    std::int64_t whole = floor_div(days, b);
+    const std::int64_t r0 = days - whole * b;
+    const std::int64_t ticks = (r0 * 86400 + t.second_of_day) * den + static_cast<std::int64_t>(t.tick);
+    std::int64_t units = ticks / num;
+    const std::int64_t left = ticks % num;  // plus the rest of a tick
+    bool up = false;
+    if (how == to_unit::ceil) {
+        up = left != 0 || t.rest;
+    } else if (how == to_unit::round) {
+        // left + rest >= num / 2, with 0 <= rest < 1.
+        up = 2 * left >= num || (2 * left + 1 == num && t.half);
+    }
+    if (up && ++units == a) {
+        ++whole;
+        units = 0;
+    }
+    const std::int64_t into = units * num;  // ticks into the block, below 2^63
+    day = whole * b + into / (86400 * den) + 2440588;
+    of_day = into % (86400 * den);
+    return true;
+}
+
+// The same boundary as the six-field constructor's value for one at a
+// whole second and the nearest double (ties to even) otherwise.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): num / den, in the order of a std::ratio
+inline bool whole_units(double jd, std::int64_t num, std::int64_t den, to_unit how, double& result) {
+    std::int64_t day = 0;
+    std::int64_t of_day = 0;
+    if (!unit_boundary(jd, num, den, how, day, of_day)) {
+        return false;
+    }
+    if (of_day % den == 0) {
+        const int second = static_cast<int>(of_day / den);
+        result = static_cast<double>(day) + time_of_day(second / 3600, second / 60 % 60, second % 60);
+        return true;
+    }
+    // (2 day - 1) / 2 + of_day / (86400 den): a numerator below 2^101 over
+    // 172800 den < 2^48.
+    const std::uint64_t per = static_cast<std::uint64_t>(86400 * den);
+    const std::int64_t twice = 2 * day - 1;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    multiply(static_cast<std::uint64_t>(twice < 0 ? -twice : twice), per, high, low);
+    const std::uint64_t extra = 2 * static_cast<std::uint64_t>(of_day);
+    bool negative = twice < 0;
+    if (!negative) {
+        low += extra;
+        high += low < extra ? 1u : 0u;
+    } else if (high != 0 || low >= extra) {
+        high -= low < extra ? 1u : 0u;
+        low -= extra;
+    } else {
+        low = extra - low;
+        negative = false;
+    }
+    result = nearest(negative, high, low, 2 * per);
+    return true;
+}
+
+// The boundary of whole units for Datetime::floor, ceil and round, and for
+// the time scales' values.
+template <class Rep, class Period>
+double boundary_of(double jd, const std::chrono::duration<Rep, Period>& unit, to_unit how) {
+    static_assert(std::is_integral<Rep>::value && !std::is_same<Rep, bool>::value, "a unit of whole ticks");
+    typedef typename Period::type period;
+    static_assert(period::den <= 1000000000, "a unit of whole nanoseconds or coarser ticks");
+    const std::int64_t most = 9223372036854775807 / 86400 / period::den / period::num;
+    if (!(unit.count() > 0) || static_cast<std::uint64_t>(unit.count()) > static_cast<std::uint64_t>(most)) {
+        DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the unit must be positive and below 10^14 s"));
+    }
+    double boundary = 0;
+    if (!whole_units(jd, static_cast<std::int64_t>(unit.count()) * period::num, period::den, how, boundary)) {
+        DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value has no calendar date"));
+    }
+    return boundary;
+}
+
+// The double nearest to (a x + c) / d, ties to even, for 2 <= d < 2^48,
+// and x itself where it is not finite (a, d > 0, so the order is kept).
+// x = +-m 2^q: for q >= 0 the numerator a m 2^q + c is an integer, for q < 0
+// (a m + c 2^-q) / d is scaled by 2^q, exactly, as the results are far from
+// the subnormals. Where the numerator would reach 2^126 the term too small
+// to count is dropped: c for a large x, which is then within an ulp, and
+// a x for a tiny one.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the coefficients in the order of the formula
+inline double affine_nearest(double x, std::uint64_t a, std::int64_t c, std::uint64_t d) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    if (biased == 0x7ffu) {
+        return x;
+    }
+    std::uint64_t m = bits & 0xfffffffffffffu;
+    int q = -1074;
+    if (biased != 0) {
+        m |= 1ull << 52;
+        q = static_cast<int>(biased) - 1075;
+    }
+    const bool x_negative = (bits >> 63) != 0;
+    const bool c_negative = c < 0;
+    const std::uint64_t cm = c_negative ? 0u - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+    std::uint64_t xh = 0;
+    std::uint64_t xl = 0;
+    multiply(a, m, xh, xl);
+    std::uint64_t ch = 0;
+    std::uint64_t cl = cm;
+    int scale = 0;
+    const unsigned x_length = xh != 0 ? 64u + bit_length(xh) : bit_length(xl);
+    if (m == 0) {
+        xl = 0;
+    } else if (q >= 0) {
+        if (x_length + static_cast<unsigned>(q) > 126u) {
+            ch = 0;
+            cl = 0;
+            scale = q;  // c is below the last bit
+        } else if (q > 0) {
+            const unsigned k = static_cast<unsigned>(q);
+            xh = k >= 64u ? xl << (k - 64u) : (xh << k | xl >> (64u - k));
+            xl = k >= 64u ? 0 : xl << k;
+        }
+    } else {
+        const unsigned k = static_cast<unsigned>(-q);
+        if (cm != 0 && bit_length(cm) + k > 126u) {
+            xh = 0;
+            xl = 0;  // a x is below c's last bits
+        } else {
+            ch = k >= 64u ? cm << (k - 64u) : cm >> (64u - k);
+            cl = k >= 64u ? 0 : cm << k;
+            scale = q;
+        }
+    }
+    // Sum of the signed parts as a sign and a magnitude.
+    bool negative = x_negative;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    if (x_negative == c_negative) {
+        low = xl + cl;
+        high = xh + ch + (low < xl ? 1u : 0u);
+    } else if (xh > ch || (xh == ch && xl >= cl)) {
+        high = xh - ch - (xl < cl ? 1u : 0u);
+        low = xl - cl;
+    } else {
+        high = ch - xh - (cl < xl ? 1u : 0u);
+        low = cl - xl;
+        negative = c_negative;
+    }
+    const double v = nearest(negative, high, low, d);
+    if (scale == 0) {
+        return v;
+    }
+    // v times 2^scale: in two steps where 2^scale alone is out of range.
+    const int first = scale / 2;
+    return v * power_of_two(first) * power_of_two(scale - first);
+}
+
+}  // namespace datetime_detail
+
+#endif  // DATETIME_DETAIL_WHOLE_UNITS_HPP
