@@ -31,11 +31,12 @@
 //   POSIX UTC) throw std::invalid_argument naming the zone and the fault.
 //   "UTC" is built in where the directory has no such file.
 // - at, resolve and the conversions take no lock and do not allocate. A
-//   transition at second T is in force from T on; values are compared on
-//   their exact values, so a double a microsecond before T is still in the
-//   old interval. begin and end are the first doubles at or after the
-//   interval's ends, so at(info.end) is the next interval; the infinities
-//   at the ends of time.
+//   transition at second T is in force from T on, and a value is taken at
+//   the second it prints as (its exact value rounded to the nearest second,
+//   a half up), so Datetime(2024, 3, 31, 1, 0, 0) is in summer time in
+//   Berlin whichever side of the exact second its double lies. begin and
+//   end are the doubles nearest to the interval's ends, so at(info.end) is
+//   the next interval; the infinities at the ends of time.
 // - The file's rule (its footer) holds strictly after its last transition,
 //   with version 3's hours of -167 to 167 and all-year daylight time; type
 //   0 holds before the first transition, and in a file without transitions

@@ -41,10 +41,10 @@ const std::int64_t cycle_seconds = cycle_days * 86400;
 // and rounding it to the double's grid is a comparison of integers. No
 // compiler flag changes it.
 
-// The double of (G + R / 675) * 2^-32 days, G in [2^52, 2^62) and R in [0,
-// 675): the nearest, ties to even, or with `up` the first at or above it.
-// A double of binade [2^b, 2^(b+1)) units has a step of 2^(b - 52) units.
-inline double from_units(std::uint64_t g, std::uint64_t r, bool up) {
+// The double nearest to (G + R / 675) * 2^-32 days, ties to even, for G
+// in [2^52, 2^62) and R in [0, 675). A double of binade [2^b, 2^(b+1))
+// units has a step of 2^(b - 52) units.
+inline double from_units(std::uint64_t g, std::uint64_t r) {
     unsigned b = 52;
     while (b < 61u && (g >> (b + 1u)) != 0) {
         ++b;
@@ -52,16 +52,12 @@ inline double from_units(std::uint64_t g, std::uint64_t r, bool up) {
     const std::uint64_t step = 1ull << (b - 52u);
     const std::uint64_t low = g & (step - 1u);
     std::uint64_t on_grid = g - low;
-    if (up) {
-        on_grid += (low != 0 || r != 0) ? step : 0u;
-    } else {
-        // The distance above the lower double, against half a step, in
-        // units of 1/675.
-        const std::uint64_t twice = 2u * (low * 675u + r);
-        const std::uint64_t whole = step * 675u;
-        if (twice > whole || (twice == whole && ((on_grid >> (b - 52u)) & 1u) != 0)) {
-            on_grid += step;
-        }
+    // The distance above the lower double, against half a step, in units
+    // of 1/675.
+    const std::uint64_t twice = 2u * (low * 675u + r);
+    const std::uint64_t whole = step * 675u;
+    if (twice > whole || (twice == whole && ((on_grid >> (b - 52u)) & 1u) != 0)) {
+        on_grid += step;
     }
     return static_cast<double>(static_cast<std::int64_t>(on_grid)) * (1.0 / 4294967296.0);
 }
@@ -95,21 +91,20 @@ inline double add_seconds(double jd, std::int64_t seconds) {
         seconds_in_units(seconds, q, r);
         const std::int64_t g = static_cast<std::int64_t>(jd * 4294967296.0) + q;
         if (g >= (1ll << 52) && g < (1ll << 62)) {
-            return from_units(static_cast<std::uint64_t>(g), static_cast<std::uint64_t>(r), false);
+            return from_units(static_cast<std::uint64_t>(g), static_cast<std::uint64_t>(r));
         }
     }
     return opaque(jd + days_of_seconds(seconds));
 }
 
-// The first double at or after second s of day `day` (s in [0, 86400)):
-// a transition's instant as a value that is already in the new interval.
-inline double at_or_after(std::int64_t day, std::int64_t s) {
+// The double nearest to second s of day `day` (s in [0, 86400)).
+inline double double_at_second(std::int64_t day, std::int64_t s) {
     if (day > (1ll << 20) && day < (1ll << 30) - 1) {
         std::int64_t q = 0;
         std::int64_t r = 0;
         seconds_in_units(s, q, r);
         const std::int64_t g = day * 4294967296 - 2147483648 + q;
-        return from_units(static_cast<std::uint64_t>(g), static_cast<std::uint64_t>(r), true);
+        return from_units(static_cast<std::uint64_t>(g), static_cast<std::uint64_t>(r));
     }
     return opaque(static_cast<double>(day) + opaque(days_of_seconds(s) - 0.5));
 }
@@ -266,17 +261,21 @@ private:
 
     static const unsigned index_shift = 22;
 
-    // The first double at or after second s since 1970, `cycles` cycles on.
+    // The double nearest to second s since 1970, `cycles` cycles on.
     static double double_of_second(std::int64_t s, std::int64_t cycles) {
-        return at_or_after(floor_div(s, 86400) + zone_epoch_day + cycles * cycle_days, s - 86400 * floor_div(s, 86400));
+        return double_at_second(floor_div(s, 86400) + zone_epoch_day + cycles * cycle_days,
+                                s - 86400 * floor_div(s, 86400));
     }
 
-    // The whole second since 1970 that the exact value of jd lies in, taken
-    // into the first cycle where the rule repeats (the cycles it moved in
-    // `cycles`), `margin` seconds kept inside it. A value without a date
-    // is at the start or the end of time.
+    // The second since 1970 that jd prints as (its exact value rounded to
+    // the nearest second, a half up), taken into the first cycle where the
+    // rule repeats (the cycles it moved in `cycles`), `margin` seconds kept
+    // inside it. Taking the printed second keeps a value on the side of a
+    // transition that its fields name, whichever side of the exact second
+    // its double lies. A value without a date is at the start or the end
+    // of time.
     std::int64_t key_of(double jd, std::int64_t& cycles, std::int64_t margin) const {
-        const exact_time t = split_exact(jd);
+        const instant t = split(jd);
         const std::int64_t far = 1ll << 62;
         if (!t.valid) {
             std::uint64_t bits = 0;
