@@ -187,6 +187,20 @@ std::string to_string(const Datetime& utc, const time_zone& zone, int fraction_d
 // for shortest).
 char* to_chars(char* first, char* last, const Datetime& utc, const time_zone& zone, int fraction_digits) noexcept;
 
+// The instant's text by a pattern of to_string(value, pattern)'s
+// directives, in the zone: the value rounded once as there, its fields then
+// the zone's wall clock, %z, %Ez and %Z the zone's offset (+hhmmss where it
+// has seconds) and abbreviation at the instant, %s its seconds since 1970:
+// to_string(utc, berlin, "%a %d %b %Y %H:%M:%S %Z") is
+// "Thu 10 Oct 2024 14:57:34 CEST". Throws std::invalid_argument for a bad
+// pattern; "not-a-date" for a value without a date.
+std::string to_string(const Datetime& utc, const time_zone& zone, const char* pattern);
+
+// The same into [first, last) without allocating; one past the text, or
+// nullptr, having written nothing, where it does not fit, the pattern is bad
+// or null, or the value has no date.
+char* to_chars(char* first, char* last, const Datetime& utc, const time_zone& zone, const char* pattern) noexcept;
+
 // ---------------------------------------------------------------------------
 // Definitions of what is declared above.
 
@@ -421,6 +435,24 @@ inline std::string to_string(const Datetime& utc, const time_zone& zone, int fra
     const char* const end = to_chars(buffer, buffer + sizeof buffer, utc, zone, fraction_digits);
     return end == nullptr ? std::string(datetime_detail::common_constants<>::no_date)
                           : std::string(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+inline char* to_chars(char* first, char* last, const Datetime& utc, const time_zone& zone,
+                      const char* pattern) noexcept {
+    if (pattern == nullptr) {
+        return nullptr;
+    }
+    const time_zone::offset_info info = zone.at(utc);
+    std::size_t needed = 0;
+    return datetime_detail::write_pattern(first, last, utc.julian_date(), pattern, pattern + std::strlen(pattern),
+                                          info.utc_offset, info.abbreviation, std::strlen(info.abbreviation), needed);
+}
+
+inline std::string to_string(const Datetime& utc, const time_zone& zone, const char* pattern) {
+    const time_zone::offset_info info = zone.at(utc);
+    return datetime_detail::pattern_text(utc.julian_date(), pattern,
+                                         pattern == nullptr ? nullptr : pattern + std::strlen(pattern), info.utc_offset,
+                                         info.abbreviation, std::strlen(info.abbreviation));
 }
 
 #endif  // DATETIME_ZONES_HPP

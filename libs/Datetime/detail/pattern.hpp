@@ -665,14 +665,16 @@ inline std::size_t pattern_length(const pattern_summary& s, const pattern_instan
     return n + s.zone_names * t.zone_length;
 }
 
-// Writes the text of the pattern [pattern, pattern_end) for the wall-clock
-// value jd, whose zone is `offset` seconds east of UTC and called `zone`, to
-// [first, last), and returns one past it; nullptr, having written nothing,
-// where the pattern is bad (then needed is 0), the value has no calendar
-// date (0 too) or the text does not fit (needed is its length). The value
-// is rounded once, before any field is taken: to the second, a half up,
-// or half up at the digits of the pattern's fraction directives, or to the
-// fewest digits that read back.
+// Writes the text of the pattern [pattern, pattern_end) for the instant jd
+// in a zone `offset` seconds east of UTC called `zone`, to [first, last),
+// and returns one past it; nullptr, having written nothing, where the
+// pattern is bad (then needed is 0), the value has no calendar date (0
+// too) or the text does not fit (needed is its length). The value is
+// rounded once, before any field is taken: to the second, a half up, or
+// half up at the digits of the pattern's fraction directives, or to the
+// fewest digits that read back as jd; the fields are those of the rounded
+// instant plus the offset, whole seconds, which leave the digits as they
+// are.
 // NOLINTBEGIN(bugprone-easily-swappable-parameters): the buffer, the value, the pattern, then its zone
 inline char* write_pattern(char* first, const char* last, double jd, const char* pattern, const char* pattern_end,
                            int offset, const char* zone, std::size_t zone_length, std::size_t& needed) {
@@ -713,6 +715,10 @@ inline char* write_pattern(char* first, const char* last, double jd, const char*
         t.second_of_day = fine.second_of_day;
         t.digits = digits;
     }
+    t.second_of_day += offset;  // a few days at most, within what civil_from_days takes
+    const std::int64_t days = floor_div(t.second_of_day, 86400);
+    t.day_number += days;
+    t.second_of_day -= days * 86400;
     t.date = civil_from_days(t.day_number);
     needed = pattern_length(s, t);
     if (static_cast<std::size_t>(last - first) < needed) {
