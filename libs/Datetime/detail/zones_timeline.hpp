@@ -363,13 +363,21 @@ private:
         cycle_start_ = (cycle_start_day_ - zone_epoch_day) * 86400;
         // Every change from two years before the last transition to two
         // years past the first cycle's end, which the lookups of wall
-        // readings near that end reach.
+        // readings near that end reach; the changes of the year after the
+        // last one taken may come 8 days before it begins (-167 hours and
+        // an offset of a day), so none from then on is kept.
+        const std::int64_t final_year = last_year + 2 + 400 + 3;
+        const std::int64_t complete = (days_from_any_year(final_year + 1, 1, 1) - 8 - zone_epoch_day) * 86400;
         std::vector<std::pair<std::int64_t, bool> > changes;  // (UTC second, starts daylight time)
-        for (std::int64_t year = last_year - 2; year <= last_year + 2 + 400 + 2; ++year) {
+        for (std::int64_t year = last_year - 2; year <= final_year; ++year) {
             const std::int64_t start = (rule_day(rule.start, year) - zone_epoch_day) * 86400 + rule.start.time;
             const std::int64_t end = (rule_day(rule.end, year) - zone_epoch_day) * 86400 + rule.end.time;
-            changes.push_back(std::make_pair(start - rule.std_offset, true));
-            changes.push_back(std::make_pair(end - rule.dst_offset, false));
+            if (start - rule.std_offset < complete) {
+                changes.push_back(std::make_pair(start - rule.std_offset, true));
+            }
+            if (end - rule.dst_offset < complete) {
+                changes.push_back(std::make_pair(end - rule.dst_offset, false));
+            }
         }
         std::sort(changes.begin(), changes.end());
         const std::uint16_t none = 0xffff;
