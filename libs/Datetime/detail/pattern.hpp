@@ -854,9 +854,10 @@ inline bool read_digits(const char*& p, const char* last, int most, std::int64_t
     return p != start;
 }
 
-// A year: an optional sign and digits, within int; `most` digits where the
-// pattern goes on with a number.
-inline const char* read_year(const char*& p, const char* last, int most, std::int64_t& year) {
+// A year: an optional sign and digits, within int, or one year beyond for
+// an ISO year (slack 1: 31 December 2147483647 is in week 1 of 2147483648);
+// `most` digits where the pattern goes on with a number.
+inline const char* read_year(const char*& p, const char* last, int most, std::int64_t& year, std::int64_t slack) {
     const bool negative = p != last && *p == '-';
     if (p != last && (*p == '-' || *p == '+')) {
         ++p;
@@ -865,7 +866,7 @@ inline const char* read_year(const char*& p, const char* last, int most, std::in
     const char* const start = p;
     while (p != last && p - start < most && is_digit(static_cast<unsigned char>(*p))) {
         v = v * 10 + (*p++ - '0');
-        if (v > 2147483648) {
+        if (v > 2147483648 + slack) {
             return "the year does not fit an int";
         }
     }
@@ -873,7 +874,7 @@ inline const char* read_year(const char*& p, const char* last, int most, std::in
         return "expected a year";
     }
     year = negative ? -v : v;
-    return year > 2147483647 ? "the year does not fit an int" : nullptr;
+    return year > 2147483647 + slack || year < -2147483648 - slack ? "the year does not fit an int" : nullptr;
 }
 
 // Z, z, +hh, +hhmm or +hh:mm (or -), up to 23:59, in minutes east.
@@ -1069,7 +1070,8 @@ inline read_failure read_element(const char*& p, const char* last, pattern_eleme
         case directive::year:
         case directive::iso_year: {
             std::int64_t year = 0;
-            if (const char* why = read_year(p, last, number_follows(rest, pattern_end) ? 4 : 1000, year)) {
+            if (const char* why = read_year(p, last, number_follows(rest, pattern_end) ? 4 : 1000, year,
+                                            e.what == directive::iso_year ? 1 : 0)) {
                 return read_failure{why, at};
             }
             if (!record(r, e.what == directive::year ? slot_year : slot_iso_year, year, at)) {
@@ -1321,7 +1323,7 @@ inline read_failure read_pattern(const char* first, const char* last, const char
         // Week 1 is the one holding 4 January; a year has 53 weeks where the
         // next one's week 1 begins 53 weeks after its own.
         const std::int64_t year = r.value[slot_iso_year];
-        const std::int64_t jan4 = days_from_civil(static_cast<int>(year), 1, 4);
+        const std::int64_t jan4 = days_from_civil_general(year, 1, 4);
         const std::int64_t monday = jan4 - weekday_of(jan4) + 1;
         const std::int64_t next_jan4 = days_from_civil_general(year + 1, 1, 4);
         const std::int64_t weeks = (next_jan4 - weekday_of(next_jan4) + 1 - monday) / 7;
