@@ -1,5 +1,6 @@
-// The time scales: UTC to TAI and back, TAI to TT and TT to TDB, beside
-// ERFA's eraUtctai, eraTaiutc, eraTaitt and eraDtdb on the same doubles,
+// The time scales: UTC to TAI and back, TAI to TT, TT to TDB and GMST,
+// beside ERFA's eraUtctai, eraTaiutc, eraTaitt, eraDtdb and eraGmst06 on
+// the same doubles,
 // and UTC to TAI and back on whole seconds beside Hinnant's utc_clock,
 // which reads the system's leap seconds. The rows register themselves
 // before main runs.
@@ -147,6 +148,25 @@ const std::vector<date::utc_seconds>& utc_of(const SecondInputs& in) {
 }
 #endif
 
+#ifdef DATETIME_BENCH_ERFA
+// GMST rows: the inputs as UT1, with TT 69.184 s on, checked within 1e-12
+// rad of eraGmst06 before the timing.
+template <class Compute>
+void gmst_row(const std::string& library, Compute compute) {
+    add("gmst/" + library, [=](benchmark::State& state) {
+        const ScaleInputs& in = scale_inputs();
+        const bool agrees = verify(state, [&](std::size_t i) {
+            const double jd = in.values[i].julian_date();
+            const double d = std::fabs(compute(i) - eraGmst06(jd, 0, jd + 69.184 / 86400, 0));
+            return d <= 1e-12 || d >= 2 * M_PI - 1e-12;
+        });
+        if (agrees) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(compute(i)); });
+        }
+    });
+}
+#endif
+
 [[maybe_unused]] const bool registered = [] {
     const auto tai = [](const Datetime& d) { return tai_from_utc(d); };
     const auto utc = [](const Datetime& d) { return utc_from_tai(d); };
@@ -210,11 +230,20 @@ const std::vector<date::utc_seconds>& utc_of(const SecondInputs& in) {
         const double rest = scale_inputs().rest[i];
         return 2400000.5 + (rest + eraDtdb(2400000.5, rest, 0.0, 0.0, 0.0, 0.0) / 86400);
     });
+    gmst_row("Datetime", [](std::size_t i) {
+        const double jd = scale_inputs().values[i].julian_date();
+        return gmst(ut1_datetime::from_julian_date(jd), tt_datetime::from_julian_date(jd + 69.184 / 86400));
+    });
+    gmst_row("ERFA_eraGmst06", [](std::size_t i) {
+        const double jd = scale_inputs().values[i].julian_date();
+        return eraGmst06(jd, 0, jd + 69.184 / 86400, 0);
+    });
 #else
     missing("tai_from_utc/ERFA_eraUtctai", "liberfa-dev");
     missing("utc_from_tai/ERFA_eraTaiutc", "liberfa-dev");
     missing("tdb_from_tt/ERFA_eraDtdb", "liberfa-dev");
     missing("tt_from_tai/ERFA_eraTaitt", "liberfa-dev");
+    missing("gmst/ERFA_eraGmst06", "liberfa-dev");
 #endif
     return true;
 }();
