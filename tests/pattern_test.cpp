@@ -52,9 +52,9 @@ std::string glibc_text(std::int64_t unix_seconds, const char* pattern) {
 
 // What glibc reads a text as: the Unix seconds, or nothing where strptime
 // does not take the whole text.
-std::optional<std::int64_t> glibc_reads(const std::string& text, const char* pattern) {
+std::optional<std::int64_t> glibc_reads(const std::string& input, const char* pattern) {
     std::tm fields{};
-    const char* const end = strptime(text.c_str(), pattern, &fields);
+    const char* const end = strptime(input.c_str(), pattern, &fields);
     if (end == nullptr || *end != '\0') {
         return std::nullopt;
     }
@@ -76,9 +76,9 @@ Datetime six_fields(std::int64_t unix_seconds) {
 bool same_bits(const Datetime& a, const Datetime& b) { return bits_of(stored(a)) == bits_of(stored(b)); }
 
 // The message parse throws, or "reads" where it does not throw.
-std::string refusal(const std::string& text, const char* pattern) {
+std::string refusal(const std::string& input, const char* pattern) {
     try {
-        const Datetime value = Datetime::parse(text, pattern);
+        const Datetime value = Datetime::parse(input, pattern);
         return "reads as " + to_string(value, Form::rfc3339, Datetime::shortest);
     } catch (const std::invalid_argument& e) {
         return e.what();
@@ -144,9 +144,9 @@ TEST(PatternGlibc, StrptimeAndParseReadTheSameInstant) {
             if (c.whole_minutes) {
                 s -= (s % 60 + 60) % 60;
             }
-            const std::string text = to_string(of_unix(s), c.pattern);
-            ASSERT_EQ(glibc_reads(text, c.pattern), s) << c.pattern << ' ' << text;
-            ASSERT_TRUE(same_bits(Datetime::parse(text, c.pattern), six_fields(s))) << c.pattern << ' ' << text;
+            const std::string input = to_string(of_unix(s), c.pattern);
+            ASSERT_EQ(glibc_reads(input, c.pattern), s) << c.pattern << ' ' << input;
+            ASSERT_TRUE(same_bits(Datetime::parse(input, c.pattern), six_fields(s))) << c.pattern << ' ' << input;
         }
     }
 }
@@ -183,18 +183,18 @@ TEST(PatternPython, WeekDatesDaysOfTheYearAndTwoDigitYears) {
             cells.push_back(cell);
         }
         ASSERT_EQ(cells.size(), 4u) << row;
-        const std::string& text = cells[0];
+        const std::string& input = cells[0];
         const char* const pattern = cells[1].c_str();
         Datetime value = Datetime::from_julian_date(-1);
-        const char* const end = from_chars(text.data(), text.data() + text.size(), value, pattern);
+        const char* const end = from_chars(input.data(), input.data() + input.size(), value, pattern);
         if (cells[2] == "error" || cells[3] == "other") {
             // Python refuses it, or carries it into another date's fields
             // (2021-W53-1 as 2022-01-03): no date has these fields.
             EXPECT_TRUE(end == nullptr && stored(value) == -1) << row << " reads as " << rfc(value);
-            EXPECT_THROW(Datetime::parse(text, pattern), std::invalid_argument) << row;
+            EXPECT_THROW(Datetime::parse(input, pattern), std::invalid_argument) << row;
             ++refused;
         } else {
-            ASSERT_EQ(end, text.data() + text.size()) << row;
+            ASSERT_EQ(end, input.data() + input.size()) << row;
             // A date alone is its noon, as Datetime("2024-10-10") is.
             EXPECT_TRUE(same_bits(value, Datetime(cells[2]))) << row << " reads as " << rfc(value);
             ++read;
@@ -267,7 +267,8 @@ TEST(PatternRounding, EveryFieldIsTakenFromTheOneRounding) {
         using namespace std::chrono;
         const sys_days date{year_month_day{year{static_cast<int>(f.year)}, month{static_cast<unsigned>(f.month)},
                                            std::chrono::day{static_cast<unsigned>(f.day)}}};
-        const std::int64_t s = date.time_since_epoch().count() * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+        const std::int64_t s =
+            date.time_since_epoch().count() * 86400 + std::int64_t{f.hour} * 3600 + f.minute * 60LL + f.second;
         const std::string pattern = std::string(derived) + "|" + (n == 0 ? "%FT%T" : fraction_pattern(n));
         ASSERT_EQ(to_string(v, pattern), glibc_text(s, derived) + "|" + iso) << day << ' ' << n;
     }
@@ -353,11 +354,12 @@ TEST(PatternRoundTrip, EveryValueReadsBackBitForBit) {
             if (c.four_digits_only && !four_digit_year(jd)) {
                 continue;
             }
-            const std::string text = to_string(x, c.pattern);
+            const std::string input = to_string(x, c.pattern);
             Datetime read = Datetime::from_julian_date(-1);
-            const char* const end = from_chars(text.data(), text.data() + text.size(), read, c.pattern);
-            ASSERT_EQ(end, text.data() + text.size()) << c.pattern << ' ' << text << ' ' << refusal(text, c.pattern);
-            ASSERT_TRUE(same_bits(read, expected)) << c.pattern << ' ' << text << " reads as " << rfc(read);
+            const char* const end = from_chars(input.data(), input.data() + input.size(), read, c.pattern);
+            ASSERT_EQ(end, input.data() + input.size())
+                << c.pattern << ' ' << input << ' ' << refusal(input, c.pattern);
+            ASSERT_TRUE(same_bits(read, expected)) << c.pattern << ' ' << input << " reads as " << rfc(read);
         }
     }
 }
@@ -372,8 +374,8 @@ TEST(PatternRoundTrip, UnixSecondsOfWholeSecondsReadBack) {
         const int y = i % 2 == 0 ? year(random) : 1900 + i % 200;
         const Datetime x(y, 1 + i % 12, day(random), s / 3600, s / 60 % 60, s % 60);
         for (const char* pattern : {"%s", "%s %z", "@%s"}) {
-            const std::string text = to_string(x, pattern);
-            ASSERT_TRUE(same_bits(Datetime::parse(text, pattern), x)) << pattern << ' ' << text;
+            const std::string input = to_string(x, pattern);
+            ASSERT_TRUE(same_bits(Datetime::parse(input, pattern), x)) << pattern << ' ' << input;
         }
     }
 }
@@ -454,7 +456,7 @@ TEST(PatternReading, AsTheStringConstructorReadsTheSameInstant) {
 
 TEST(PatternReading, TextsFromTheWild) {
     struct Case {
-        const char* text;
+        const char* input;
         const char* pattern;
         const char* rfc3339;  // what the string constructor reads the same instant from
     };
@@ -529,21 +531,21 @@ TEST(PatternReading, TextsFromTheWild) {
         {"%2024-10-10%", "%%%F%%", "2024-10-10"},
     };
     for (const Case& c : cases) {
-        const std::string text = c.text;
+        const std::string input = c.input;
         Datetime read = Datetime::from_julian_date(-1);
-        const char* const end = from_chars(text.data(), text.data() + text.size(), read, c.pattern);
-        EXPECT_EQ(end, text.data() + text.size())
-            << c.text << " by " << c.pattern << ": " << refusal(c.text, c.pattern);
+        const char* const end = from_chars(input.data(), input.data() + input.size(), read, c.pattern);
+        EXPECT_EQ(end, input.data() + input.size())
+            << c.input << " by " << c.pattern << ": " << refusal(c.input, c.pattern);
         const Datetime expected{std::string(c.rfc3339)};
-        EXPECT_TRUE(same_bits(read, expected)) << c.text << " reads as " << rfc(read) << ", not " << c.rfc3339;
-        EXPECT_TRUE(same_bits(Datetime::parse(text, c.pattern), expected)) << c.text;
+        EXPECT_TRUE(same_bits(read, expected)) << c.input << " reads as " << rfc(read) << ", not " << c.rfc3339;
+        EXPECT_TRUE(same_bits(Datetime::parse(input, c.pattern), expected)) << c.input;
     }
 }
 
 TEST(PatternReading, FromCharsStopsAfterThePattern) {
-    const std::string text = "2024-10-10 12:57:34 and more";
+    const std::string input = "2024-10-10 12:57:34 and more";
     Datetime read;
-    const char* const end = from_chars(text.data(), text.data() + text.size(), read, "%F %T");
+    const char* const end = from_chars(input.data(), input.data() + input.size(), read, "%F %T");
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(std::string(end), " and more");
     EXPECT_EQ(read, Datetime(2024, 10, 10, 12, 57, 34));
@@ -557,7 +559,7 @@ TEST(PatternReading, FromCharsStopsAfterThePattern) {
 
 TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
     struct Case {
-        const char* text;
+        const char* input;
         const char* pattern;
         int byte;
         const char* words;
@@ -613,16 +615,16 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
         {"20241010T125734", "%Y%m%dT%H%M%S%%", 15, "expected '%'", true},
     };
     for (const Case& c : cases) {
-        const std::string message = refusal(c.text, c.pattern);
+        const std::string message = refusal(c.input, c.pattern);
         const std::string at = ": at byte " + std::to_string(c.byte) + ": ";
-        EXPECT_NE(message.find(at), std::string::npos) << c.text << " by " << c.pattern << ": " << message;
-        EXPECT_NE(message.find(c.words), std::string::npos) << c.text << " by " << c.pattern << ": " << message;
-        EXPECT_EQ(message.rfind("Datetime: \"" + std::string(c.text) + "\"", 0), 0u) << message;
+        EXPECT_NE(message.find(at), std::string::npos) << c.input << " by " << c.pattern << ": " << message;
+        EXPECT_NE(message.find(c.words), std::string::npos) << c.input << " by " << c.pattern << ": " << message;
+        EXPECT_EQ(message.rfind("Datetime: \"" + std::string(c.input) + "\"", 0), 0u) << message;
         if (c.from_chars_refuses) {
-            const std::string text = c.text;
+            const std::string input = c.input;
             Datetime value = Datetime::from_julian_date(-1);
-            EXPECT_EQ(from_chars(text.data(), text.data() + text.size(), value, c.pattern), nullptr) << c.text;
-            EXPECT_EQ(stored(value), -1) << c.text;
+            EXPECT_EQ(from_chars(input.data(), input.data() + input.size(), value, c.pattern), nullptr) << c.input;
+            EXPECT_EQ(stored(value), -1) << c.input;
         }
     }
 }
@@ -631,7 +633,7 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
 // the end, or nullptr, and whether the bytes past what it wrote are untouched.
 struct Written {
     bool ok;
-    std::string text;
+    std::string input;
     bool untouched;
 };
 
@@ -675,7 +677,7 @@ TEST(PatternErrors, BadPatternsAreRefusedEverywhere) {
         {"%E*S %E3S", "fraction directives of two precisions", 8},
     };
     const Datetime d(2024, 10, 10, 12, 57, 34);
-    const std::string text = "2024-10-10 12:57:34.250 12:57:34.250000";
+    const std::string input = "2024-10-10 12:57:34.250 12:57:34.250000";
     for (const Case& c : cases) {
         const std::string pattern = std::string("%F ") + c.directive;
         const std::string where = "Datetime: the pattern \"" + pattern + "\": at byte " + std::to_string(c.byte) + ": ";
@@ -688,10 +690,10 @@ TEST(PatternErrors, BadPatternsAreRefusedEverywhere) {
         EXPECT_THROW((void)to_string(d, pattern.c_str()), std::invalid_argument) << pattern;
         const Written w = write_into(200, d, pattern.c_str());
         EXPECT_TRUE(!w.ok && w.untouched) << pattern;
-        const std::string message = refusal(text, pattern.c_str());
+        const std::string message = refusal(input, pattern.c_str());
         EXPECT_EQ(message.rfind(where + c.words, 0), 0u) << message;
         Datetime value = Datetime::from_julian_date(-1);
-        EXPECT_EQ(from_chars(text.data(), text.data() + text.size(), value, pattern.c_str()), nullptr) << pattern;
+        EXPECT_EQ(from_chars(input.data(), input.data() + input.size(), value, pattern.c_str()), nullptr) << pattern;
         EXPECT_EQ(stored(value), -1) << pattern;
     }
     // Two fraction directives of one precision share the rounding.
@@ -700,9 +702,9 @@ TEST(PatternErrors, BadPatternsAreRefusedEverywhere) {
     EXPECT_THROW((void)to_string(d, static_cast<const char*>(nullptr)), std::invalid_argument);
     char buffer[64];
     EXPECT_EQ(to_chars(buffer, buffer + sizeof buffer, d, static_cast<const char*>(nullptr)), nullptr);
-    EXPECT_THROW((void)Datetime::parse(text, nullptr), std::invalid_argument);
+    EXPECT_THROW((void)Datetime::parse(input, nullptr), std::invalid_argument);
     Datetime value = Datetime::from_julian_date(-1);
-    EXPECT_EQ(from_chars(text.data(), text.data() + text.size(), value, nullptr), nullptr);
+    EXPECT_EQ(from_chars(input.data(), input.data() + input.size(), value, nullptr), nullptr);
     EXPECT_EQ(stored(value), -1);
 }
 
@@ -732,9 +734,9 @@ TEST(PatternErrors, ReadingNeedsAWholeDate) {
         const std::string where = "Datetime: the pattern \"" + std::string(c.pattern) + "\": at byte " +
                                   std::to_string(std::strlen(c.pattern)) + ": " + c.words;
         EXPECT_EQ(message.rfind(where, 0), 0u) << message;
-        const std::string text = c.written;
+        const std::string input = c.written;
         Datetime value = Datetime::from_julian_date(-1);
-        EXPECT_EQ(from_chars(text.data(), text.data() + text.size(), value, c.pattern), nullptr) << c.pattern;
+        EXPECT_EQ(from_chars(input.data(), input.data() + input.size(), value, c.pattern), nullptr) << c.pattern;
         EXPECT_EQ(stored(value), -1) << c.pattern;
     }
 }
@@ -749,7 +751,7 @@ TEST(PatternErrors, ToCharsWritesNothingWhereTheTextDoesNotFit) {
         for (const Datetime& v : values) {
             const std::string expected = to_string(v, pattern);
             const Written exact = write_into(expected.size(), v, pattern);
-            EXPECT_TRUE(exact.ok && exact.text == expected && exact.untouched) << pattern << ' ' << expected;
+            EXPECT_TRUE(exact.ok && exact.input == expected && exact.untouched) << pattern << ' ' << expected;
             const Written short_one = write_into(expected.size() - 1, v, pattern);
             EXPECT_TRUE(!short_one.ok && short_one.untouched) << pattern << ' ' << expected;
         }
@@ -778,9 +780,9 @@ TEST(PatternErrors, AValueWithoutADate) {
 }
 
 TEST(PatternErrors, LongTextsAreQuotedToSixtyFourBytes) {
-    const std::string text = "2024-10-10" + std::string(70, 'a') + "xx";
-    const std::string message = refusal(text, ("%F" + std::string(70, 'a') + "%H").c_str());
-    EXPECT_EQ(message, "Datetime: \"" + text.substr(0, 64) + "\"... (82 bytes): at byte 80: expected an hour (%H)");
+    const std::string input = "2024-10-10" + std::string(70, 'a') + "xx";
+    const std::string message = refusal(input, ("%F" + std::string(70, 'a') + "%H").c_str());
+    EXPECT_EQ(message, "Datetime: \"" + input.substr(0, 64) + "\"... (82 bytes): at byte 80: expected an hour (%H)");
     const std::string pattern = std::string(98, ' ') + "%F%Q";
     try {
         (void)to_string(Datetime(2024, 10, 10), pattern);

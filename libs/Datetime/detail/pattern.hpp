@@ -658,7 +658,7 @@ inline std::size_t pattern_length(const pattern_summary& s, const pattern_instan
     if (s.month_names != 0) {
         n += s.month_names * std::strlen(pattern_constants<>::month_names[t.date.month - 1]);
     }
-    n += s.shortest_seconds * (t.digit_count > 0 ? t.digit_count + 1 : 0);
+    n += static_cast<std::size_t>(s.shortest_seconds) * (t.digit_count > 0 ? t.digit_count + 1 : 0);
     if (t.offset % 60 != 0) {
         n += s.offsets * 2 + s.colon_offsets * 3;
     }
@@ -767,7 +767,8 @@ DATETIME_DETAIL_OUT_OF_LINE inline std::string pattern_text(double jd, const cha
         return std::string(common_constants<>::no_date);
     }
     std::string text(needed, '\0');
-    write_pattern(&text[0], &text[0] + needed, jd, pattern, pattern_end, offset, zone, zone_length, needed);
+    char* const out = &text[0];  // NOLINT(readability-container-data-pointer): data() is const before C++17
+    write_pattern(out, out + needed, jd, pattern, pattern_end, offset, zone, zone_length, needed);
     return text;
 }
 
