@@ -3,9 +3,11 @@
 // fields() of a value without a calendar date, with "text", the string
 // constructor of a bad text, with "moves", a move by months past every
 // date, with "digits", to_string of ten fraction digits, with "scales",
-// tai_from_utc of a date before UTC began, and with "list",
+// tai_from_utc of a date before UTC began, with "list",
 // leap_second_table::from_system() where TZDIR names a folder without a
-// list, write their message to stderr and call std::abort().
+// list, with "pattern", to_string by a bad pattern, and with "by_pattern",
+// Datetime::parse of a text the pattern does not take, write their message
+// to stderr and call std::abort().
 #include <Datetime/Datetime.hpp>
 #include <Datetime/scales.hpp>
 #include <climits>
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "list") == 0) {
         return leap_second_table::from_system().entries().empty() ? 0 : 1;
     }
+    if (argc > 1 && std::strcmp(argv[1], "pattern") == 0) {
+        return to_string(Datetime(0), "%F %Q").empty() ? 0 : 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "by_pattern") == 0) {
+        return Datetime::parse("2024-13-10", "%F") == Datetime(0) ? 0 : 1;
+    }
     const Datetime d(2024, 10, 10, 12, 57, 34);
     std::ostringstream os;
     os << d << ' ' << Datetime::from_julian_date(INFINITY);
@@ -77,5 +85,17 @@ int main(int argc, char** argv) {
     expect(d.weekday() == 4 && d.iso_week().week == 41 &&
                to_string(Datetime(2024, 1, 31).plus_months(1)) == "2024:02:29T12:00:00",
            "the calendar");
+    char line[40];
+    const char* const http = "%a, %d %b %Y %H:%M:%S GMT";
+    const char* const written = to_chars(line, line + sizeof line, d, http);
+    expect(to_string(d, http) == "Thu, 10 Oct 2024 12:57:34 GMT" && written == line + 29 &&
+               to_chars(line, line + sizeof line, d, "%Q") == nullptr && to_chars(line, line + 28, d, http) == nullptr,
+           "text by a pattern");
+    Datetime by_pattern = Datetime::from_julian_date(0);
+    const char log[] = "10/Oct/2024:12:57:34 +0000";
+    expect(from_chars(log, log + std::strlen(log), by_pattern, "%d/%b/%Y:%H:%M:%S %z") == log + std::strlen(log) &&
+               by_pattern == d && from_chars(log, log + std::strlen(log), by_pattern, "%H:%M") == nullptr &&
+               Datetime::parse(log, "%d/%b/%Y:%T %z") == d,
+           "reading by a pattern");
     return failures == 0 ? 0 : 1;
 }
