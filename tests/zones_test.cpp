@@ -94,9 +94,7 @@ struct Tzif {
                 put32(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(t)));
             }
         }
-        for (const std::uint8_t i : indices) {
-            out.push_back(static_cast<char>(i));
-        }
+        out.append(indices.begin(), indices.end());
         for (std::size_t i = 0; i < types.size(); ++i) {
             put32(out, static_cast<std::uint32_t>(types[i].offset));
             out.push_back(types[i].dst ? '\1' : '\0');
@@ -437,7 +435,7 @@ TEST(ZonesLocal, RoundTripOverAYear) {
     const std::int64_t spring = unix_seconds(sys_days(2030y / March / Sunday[last]) + hours(1));
     const std::int64_t fall = unix_seconds(sys_days(2030y / October / Sunday[last]) + hours(1));
     const std::int64_t from = unix_seconds(sys_days(2030y / January / 1));
-    for (std::int64_t s = from; s < from + 366 * 86400; s += 450) {
+    for (std::int64_t s = from; s < from + 366LL * 86400; s += 450) {
         const std::int64_t t = s + (s / 450 % 2);
         const Datetime utc = at_second(t);
         const bool summer = t >= spring && t < fall;
@@ -567,7 +565,8 @@ TEST(ZonesFixed, NamesAndRange) {
     EXPECT_EQ(time_zone::fixed(7200).name(), "UTC+02:00");
     EXPECT_EQ(time_zone::fixed(-19800).name(), "UTC-05:30");
     EXPECT_EQ(time_zone::fixed(19815).name(), "UTC+05:30:15");
-    const time_zone::offset_info i = time_zone::fixed(-3600).at(Datetime(2024, 1, 1));
+    const time_zone minus1 = time_zone::fixed(-3600);
+    const time_zone::offset_info i = minus1.at(Datetime(2024, 1, 1));
     EXPECT_EQ(i.utc_offset, -3600);
     EXPECT_STREQ(i.abbreviation, "UTC-01:00");
     EXPECT_TRUE(std::isinf(i.begin.julian_date()) && std::isinf(i.end.julian_date()));
@@ -644,6 +643,7 @@ TEST_F(ZonesDirectory, LocateLoadsOnceForEveryThread) {
     EXPECT_EQ(z.at(Datetime(2030, 7, 1)).utc_offset, 7200);
     EXPECT_EQ(&time_zone::locate("Test/Zone"), &z);
     std::vector<std::thread> threads;
+    threads.reserve(8);
     std::atomic<int> same{0};
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&] {

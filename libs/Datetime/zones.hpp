@@ -121,10 +121,14 @@ public:
     const std::string& name() const { return name_; }
 
     struct offset_info {
-        int utc_offset;            // seconds east of UTC  // cppcheck-suppress unusedStructMember
-        bool is_dst;               // the file's flag      // cppcheck-suppress unusedStructMember
-        const char* abbreviation;  // lives as long as the zone  // cppcheck-suppress unusedStructMember
-        Datetime begin, end;       // the UTC interval     // cppcheck-suppress unusedStructMember
+        // cppcheck-suppress unusedStructMember
+        int utc_offset;  // seconds east of UTC
+        // cppcheck-suppress unusedStructMember
+        bool is_dst;  // the file's flag
+        // cppcheck-suppress unusedStructMember
+        const char* abbreviation;  // lives as long as the zone
+        // cppcheck-suppress unusedStructMember
+        Datetime begin, end;  // the UTC interval
     };
 
     // What is in force at the UTC instant: no allocation, no lock.
@@ -137,8 +141,10 @@ public:
 
     enum class local_kind { unique, skipped, repeated };
     struct local_info {
-        local_kind kind;          // cppcheck-suppress unusedStructMember
-        Datetime earlier, later;  // cppcheck-suppress unusedStructMember
+        // cppcheck-suppress unusedStructMember
+        local_kind kind;
+        // cppcheck-suppress unusedStructMember
+        Datetime earlier, later;
     };
 
     // The UTC instants that read as the wall-clock value; never throws. A
@@ -242,7 +248,7 @@ inline char* write_zoned(char* first, char* last, double utc, std::int32_t offse
     if (fraction_digits < -1 || fraction_digits > 9 || last - first < 6) {
         return nullptr;
     }
-    const std::int32_t minutes = offset < 0 ? -((30 - offset) / 60) : (offset + 30) / 60;
+    const std::int64_t minutes = offset < 0 ? -((30 - offset) / 60) : (offset + 30) / 60;
     fine_time t = split_fine(utc);
     if (!t.valid) {
         return nullptr;
@@ -278,7 +284,7 @@ inline char* write_zoned(char* first, char* last, double utc, std::int32_t offse
     if (p == nullptr) {
         return nullptr;
     }
-    const std::uint32_t m = static_cast<std::uint32_t>(minutes < 0 ? -minutes : minutes);
+    const std::uint32_t m = static_cast<std::uint32_t>(minutes < 0 ? -minutes : minutes);  // below 1560
     p[0] = minutes < 0 ? '-' : '+';
     write_two_digits(p + 1, m / 60u);
     p[3] = ':';
@@ -315,43 +321,44 @@ inline const time_zone& time_zone::locate(const std::string& name) {
     } else {
         *zone = from_tzif(bytes.data(), bytes.size(), name);
     }
-    const time_zone& result = *zone;
-    registry.zones[name] = std::move(zone);
-    return result;
+    std::unique_ptr<time_zone>& slot = registry.zones[name];
+    slot = std::move(zone);
+    return *slot;
 }
 
 inline const time_zone& time_zone::current() {
     const char* const tz = std::getenv("TZ");
     if (tz != nullptr) {
-        std::string name(tz);
-        if (!name.empty() && name[0] == ':') {
-            name.erase(0, 1);
+        std::string value(tz);
+        if (!value.empty() && value[0] == ':') {
+            value.erase(0, 1);
         }
-        if (name.empty()) {
+        if (value.empty()) {
             return locate("UTC");
         }
         const std::string directory = datetime_detail::zone_directory() + "/";
-        if (name.compare(0, directory.size(), directory) == 0) {
-            name.erase(0, directory.size());
+        if (value.compare(0, directory.size(), directory) == 0) {
+            value.erase(0, directory.size());
         }
         std::string bytes;
-        if (datetime_detail::zone_name_fault(name) == nullptr &&
-            datetime_detail::read_whole_file(directory + name, bytes) != datetime_detail::file_status::missing) {
-            return locate(name);
+        if (datetime_detail::zone_name_fault(value) == nullptr &&
+            datetime_detail::read_whole_file(directory + value, bytes) != datetime_detail::file_status::missing) {
+            return locate(value);
         }
         // A POSIX TZ rule, kept under a key no file name has.
         datetime_detail::zone_file file;
-        const char* const fault = datetime_detail::rule_reader(name.data(), name.data() + name.size()).read(file.rule);
+        const char* const fault =
+            datetime_detail::rule_reader(value.data(), value.data() + value.size()).read(file.rule);
         if (fault != nullptr) {
             DATETIME_DETAIL_THROW(std::invalid_argument(
-                datetime_detail::zone_message(name, "TZ names no zone file, and is no POSIX TZ rule either")));
+                datetime_detail::zone_message(value, "TZ names no zone file, and is no POSIX TZ rule either")));
         }
         datetime_detail::zone_registry& registry = datetime_detail::registry();
         const std::lock_guard<std::mutex> hold(registry.lock);
-        std::unique_ptr<time_zone>& slot = registry.zones["\n" + name];
+        std::unique_ptr<time_zone>& slot = registry.zones["\n" + value];
         if (!slot) {
             std::unique_ptr<time_zone> zone(new time_zone);
-            zone->name_ = name;
+            zone->name_ = value;
             zone->timeline_.build(file);
             slot = std::move(zone);
         }

@@ -128,6 +128,35 @@ struct zone_resolution {
     std::int32_t later_offset;
 };
 
+// The rule's changes of years `from` to `to` in UTC order, each as (UTC
+// second, whether daylight time starts): it starts at each year's start
+// date, read in standard time, and ends at its end date, read in daylight
+// time. With an end before a start at the same second, the changes give
+// daylight time or not at every instant, so a rule that ends daylight time
+// where it starts it again the next year (version 3's all-year daylight
+// time) makes no change at all. The changes of the year after `to` may
+// come 8 days before it begins (-167 hours and an offset of a day), so none
+// from then on is kept.
+inline std::vector<std::pair<std::int64_t, bool> > rule_changes(const zone_rule& rule, std::int64_t from,
+                                                                std::int64_t to) {
+    const std::int64_t complete = (days_from_any_year(to + 1, 1, 1) - 8 - zone_epoch_day) * 86400;
+    std::vector<std::pair<std::int64_t, bool> > changes;
+    changes.reserve(static_cast<std::size_t>(2 * (to - from + 1)));
+    for (std::int64_t year = from; year <= to; ++year) {
+        const std::int64_t start =
+            (rule_day(rule.start, year) - zone_epoch_day) * 86400 + rule.start.time - rule.std_offset;
+        const std::int64_t end = (rule_day(rule.end, year) - zone_epoch_day) * 86400 + rule.end.time - rule.dst_offset;
+        if (start < complete) {
+            changes.push_back(std::make_pair(start, true));
+        }
+        if (end < complete) {
+            changes.push_back(std::make_pair(end, false));
+        }
+    }
+    std::sort(changes.begin(), changes.end());
+    return changes;
+}
+
 class zone_timeline {
 public:
     // A timeline of one type, no transition: a fixed offset.
@@ -338,12 +367,7 @@ private:
     }
 
     // The rule's transitions after the file's last one (or everywhere, in
-    // a file without transitions). Daylight time starts at each year's
-    // start date, read in standard time, and ends at its end date, read in
-    // daylight time; in UTC order, with an end before a start at the same
-    // second, these changes give daylight time or not at every instant, so
-    // a rule that ends daylight time where it starts it the next year
-    // (version 3's all-year daylight time) makes no change at all.
+    // a file without transitions), and where they repeat.
     void follow_rule(const zone_rule& rule) {
         const std::uint16_t standard = type_of(rule.std_offset, false, rule.std_abbreviation);
         const bool everywhere = starts_.empty();
@@ -359,36 +383,26 @@ private:
         const std::uint16_t daylight = type_of(rule.dst_offset, true, rule.dst_abbreviation);
         const std::int64_t last_year =
             everywhere ? 1969 : civil_from_days(floor_div(last, 86400) + zone_epoch_day).year;
-        cycle_start_day_ = days_from_any_year(last_year + 2, 1, 1);
-        cycle_start_ = (cycle_start_day_ - zone_epoch_day) * 86400;
-        // Every change from two years before the last transition to two
-        // years past the first cycle's end, which the lookups of wall
-        // readings near that end reach; the changes of the year after the
-        // last one taken may come 8 days before it begins (-167 hours and
-        // an offset of a day), so none from then on is kept.
-        const std::int64_t final_year = last_year + 2 + 400 + 3;
-        const std::int64_t complete = (days_from_any_year(final_year + 1, 1, 1) - 8 - zone_epoch_day) * 86400;
-        std::vector<std::pair<std::int64_t, bool> > changes;  // (UTC second, starts daylight time)
-        for (std::int64_t year = last_year - 2; year <= final_year; ++year) {
-            const std::int64_t start = (rule_day(rule.start, year) - zone_epoch_day) * 86400 + rule.start.time;
-            const std::int64_t end = (rule_day(rule.end, year) - zone_epoch_day) * 86400 + rule.end.time;
-            if (start - rule.std_offset < complete) {
-                changes.push_back(std::make_pair(start - rule.std_offset, true));
-            }
-            if (end - rule.dst_offset < complete) {
-                changes.push_back(std::make_pair(end - rule.dst_offset, false));
-            }
-        }
-        std::sort(changes.begin(), changes.end());
+        // From two years before the last transition to two years past the
+        // first cycle's end, which the lookups of wall readings near that
+        // end reach.
+        take_changes(rule_changes(rule, last_year - 2, last_year + 2 + 400 + 3), last, standard, daylight);
+        find_cycle(last_year, everywhere);
+    }
+
+    // The transitions that the rule's changes make after second `last`, the
+    // first at last + 1 where the rule's state then is not the file's last
+    // type; without transitions, the state before the first change is the
+    // one after it.
+    void take_changes(const std::vector<std::pair<std::int64_t, bool> >& changes, std::int64_t last,
+                      std::uint16_t standard, std::uint16_t daylight) {
         const std::uint16_t none = 0xffff;
-        std::uint16_t current = everywhere ? none : type_after_.back();
-        bool taken_over = everywhere;
+        std::uint16_t current = starts_.empty() ? none : type_after_.back();
+        bool taken_over = starts_.empty();
         bool dst = false;
         for (std::size_t i = 0; i < changes.size();) {
-            const std::int64_t at = changes[i].first;
-            if (at > last && !taken_over) {
-                // The rule takes over from the second after the last
-                // transition, in the state its earlier changes left.
+            const std::int64_t when = changes[i].first;
+            if (when > last && !taken_over) {
                 taken_over = true;
                 const std::uint16_t type = dst ? daylight : standard;
                 if (!same_type(current, type)) {
@@ -396,23 +410,25 @@ private:
                 }
                 current = type;
             }
-            for (; i < changes.size() && changes[i].first == at; ++i) {
+            for (; i < changes.size() && changes[i].first == when; ++i) {
                 dst = changes[i].second;
             }
             const std::uint16_t type = dst ? daylight : standard;
-            if (at <= last) {
-                continue;
+            if (when > last && current == none) {
+                before_ = type;
+            } else if (when > last && type != current) {
+                add(when, type);
             }
-            if (current == none) {
-                before_ = type;  // without transitions, the rule holds before its first change too
-            } else if (type != current) {
-                add(at, type);
-            }
-            current = type;
+            current = when > last ? type : current;
         }
-        // Periodic where the rule makes changes both in the year before the
-        // cycle and in the cycle, as every rule with daylight time that
-        // changes it does.
+    }
+
+    // Periodic from 1 January two years after the last transition, where
+    // the rule makes transitions both in the year before that and in the
+    // cycle from it, as every rule whose daylight time comes and goes does.
+    void find_cycle(std::int64_t last_year, bool everywhere) {
+        cycle_start_day_ = days_from_any_year(last_year + 2, 1, 1);
+        cycle_start_ = (cycle_start_day_ - zone_epoch_day) * 86400;
         const std::int64_t year_before = (days_from_any_year(last_year + 1, 1, 1) - zone_epoch_day) * 86400;
         const std::int64_t cycle_end = cycle_start_ + cycle_seconds;
         std::size_t in_year_before = 0;
@@ -434,14 +450,15 @@ private:
             return;
         }
         index_start_ = -2208988800;  // 1900-01-01T00:00:00Z
-        const std::int64_t end = std::max(cycle_start_ + cycle_seconds, static_cast<std::int64_t>(4102444800)) +
-                                 2 * 31622400;  // past 2100-01-01
+        const std::int64_t two_years = 2LL * 31622400;
+        const std::int64_t end =
+            std::max(cycle_start_ + cycle_seconds, static_cast<std::int64_t>(4102444800)) + two_years;  // or 2100
         const std::size_t steps = static_cast<std::size_t>((end - index_start_) >> index_shift) + 1;
         index_.resize(steps);
         std::size_t c = 0;
         for (std::size_t i = 0; i < steps; ++i) {
-            const std::int64_t at = index_start_ + (static_cast<std::int64_t>(i) << index_shift);
-            while (c < starts_.size() && starts_[c] <= at) {
+            const std::int64_t step_start = index_start_ + (static_cast<std::int64_t>(i) << index_shift);
+            while (c < starts_.size() && starts_[c] <= step_start) {
                 ++c;
             }
             index_[i] = static_cast<std::uint32_t>(c);
