@@ -45,6 +45,9 @@ std::uint64_t bits(double x) {
     return b;
 }
 
+// On the bits, which -ffast-math does not fold.
+bool is_nan(double x) { return (bits(x) & 0x7fffffffffffffffu) > 0x7ff0000000000000u; }
+
 // UTC instants from 1960 to 2100, with the days of the leap seconds and
 // their last seconds among them.
 std::vector<Datetime> utc_instants(int n, unsigned seed) {
@@ -255,7 +258,7 @@ TEST(GpsWeek, FromTheWeekIsTheNearestDouble) {
     EXPECT_EQ(from_gps_week(0, 0.0).datetime(), Datetime(1980, 1, 6, 0, 0, 0));
     EXPECT_EQ(from_gps_week(1, -86400.0).datetime(), Datetime(1980, 1, 12, 0, 0, 0));
     EXPECT_THROW(from_gps_week(1ll << 41, 0.0), std::out_of_range);
-    EXPECT_TRUE(std::isnan(from_gps_week(5, NAN).julian_date()));
+    EXPECT_TRUE(is_nan(from_gps_week(5, NAN).julian_date()));
 }
 
 // ---- The Earth's rotation
@@ -278,8 +281,8 @@ TEST(EarthRotation, MatchesErfaFrom1600To2200) {
         ASSERT_LE(angle_between(era, eraEra00(ut1.julian_date(), 0)), 1e-12) << u;
         ASSERT_LE(angle_between(st, eraGmst06(ut1.julian_date(), 0, tt.julian_date(), 0)), 1e-12) << u;
     }
-    EXPECT_TRUE(std::isnan(earth_rotation_angle(ut1_datetime::from_julian_date(INFINITY))));
-    EXPECT_TRUE(std::isnan(gmst(ut1_datetime::from_julian_date(2451545.0), tt_datetime::from_julian_date(NAN))));
+    EXPECT_TRUE(is_nan(earth_rotation_angle(ut1_datetime::from_julian_date(INFINITY))));
+    EXPECT_TRUE(is_nan(gmst(ut1_datetime::from_julian_date(2451545.0), tt_datetime::from_julian_date(NAN))));
     // Far outside, still an angle of the circle.
     const double far = gmst(ut1_datetime::from_julian_date(1e9), tt_datetime::from_julian_date(1e9));
     EXPECT_TRUE(far >= 0 && far < 2 * M_PI);

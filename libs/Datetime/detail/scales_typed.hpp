@@ -171,7 +171,7 @@ inline double fraction(double x) {
     if (whole > x) {
         whole -= 1.0;
     }
-    return x - whole;
+    return opaque(x - whole);  // so that -ffast-math does not fold the large x into the next sum
 }
 
 // Whether x is a NaN or an infinity, on its bits, which -ffast-math does
@@ -188,9 +188,10 @@ inline bool not_finite(double x) {
 // so that only the fraction of a day and the 0.0027... turns a day of the
 // days since J2000 are rounded. Each sum is opaque, so that -ffast-math
 // keeps the order.
-inline double rotation_turns(double jd) {
+inline double rotation_turns(double ut1) {
+    const double jd = opaque(ut1);  // the double given, not an expression -ffast-math folds into the sums
     const double turns =
-        opaque(opaque(fraction(jd) + 0.7790572732640) + opaque(0.00273781191135448 * (jd - 2451545.0)));
+        opaque(opaque(fraction(jd) + 0.7790572732640) + opaque(0.00273781191135448 * opaque(jd - 2451545.0)));
     return fraction(turns);
 }
 
@@ -218,7 +219,7 @@ inline double gmst(double ut1, double tt) {
     if (not_finite(ut1) || not_finite(tt)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    const double t = (tt - 2451545.0) / 36525.0;
+    const double t = opaque(opaque(tt) - 2451545.0) / 36525.0;
     double p = -0.0000000368;
     p = opaque(-0.000029956 + opaque(p * t));
     p = opaque(-0.00000044 + opaque(p * t));
