@@ -13,6 +13,7 @@
 #include <time.h>    // tzset, localtime_r, mktime
 
 #include <Datetime/zones.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -169,9 +170,8 @@ void compare_with_glibc(const time_zone& zone, std::int64_t t, const std::string
     const time_zone::offset_info info = zone.at(instant(t));
     if (info.utc_offset != g.offset || info.is_dst != g.dst || g.abbreviation != info.abbreviation) {
         bad.add(name, t,
-                "offset " + std::to_string(info.utc_offset) + " dst " + std::to_string(info.is_dst) + " " +
-                    info.abbreviation + ", glibc " + std::to_string(g.offset) + " dst " + std::to_string(g.dst) + " " +
-                    g.abbreviation);
+                std::to_string(info.utc_offset) + (info.is_dst ? " daylight " : " standard ") + info.abbreviation +
+                    ", glibc " + std::to_string(g.offset) + (g.dst ? " daylight " : " standard ") + g.abbreviation);
         return;
     }
     const Datetime::Fields f = to_local(instant(t), zone).fields();
@@ -231,9 +231,47 @@ TEST(ZonesGlibc, EveryZoneReadsAsGlibcReadsIt) {
     }
 }
 
+// Whether the instants that read as wall clock w in glibc, among those of
+// the offsets given, are the ones resolve gives; where there is one,
+// whether it is mktime's and from_local's.
+void compare_wall(const time_zone& zone, std::int64_t w, const std::set<long>& offsets,
+                  const std::optional<std::int64_t>& last, const std::string& name, Mismatches& bad) {
+    std::vector<std::int64_t> reading;  // ascending, as the offsets descend
+    for (auto o = offsets.rbegin(); o != offsets.rend(); ++o) {
+        if (w - *o == last) {
+            return;
+        }
+        if (GlibcZone::at(w - *o).offset == *o) {
+            reading.push_back(w - *o);
+        }
+    }
+    const time_zone::local_info r = zone.resolve(instant(w));
+    const std::int64_t earlier = seconds_of(r.earlier);
+    const std::int64_t later = seconds_of(r.later);
+    const std::string got = " (resolve: " + std::to_string(static_cast<int>(r.kind)) + ", " + std::to_string(earlier) +
+                            ", " + std::to_string(later) + ")";
+    if (reading.size() == 1) {
+        if (r.kind != time_zone::local_kind::unique || earlier != reading[0] || later != reading[0]) {
+            bad.add(name, w, "wall clock read by one instant" + got);
+        } else if (seconds_of(from_local(instant(w), zone)) != GlibcZone::from_local(w)) {
+            bad.add(name, w, "from_local is not mktime");
+        }
+    } else if (reading.size() == 2) {
+        if (r.kind != time_zone::local_kind::repeated || earlier != reading[0] || later != reading[1]) {
+            bad.add(name, w, "wall clock read by two instants" + got);
+        }
+    } else if (reading.empty()) {
+        // In the gap: the wall clock minus the offsets after and before the
+        // change, which glibc gives to each other's instant.
+        if (r.kind != time_zone::local_kind::skipped || earlier >= later ||
+            earlier + GlibcZone::at(later).offset != w || later + GlibcZone::at(earlier).offset != w) {
+            bad.add(name, w, "wall clock in a gap" + got);
+        }
+    }
+}
+
 // Every quarter hour of wall clock from two hours before to two hours after
-// each change of offset: the instants that read so in glibc are the ones
-// resolve gives, and where there is one, mktime's is from_local's.
+// each change of offset from 1902 to 2100, in every zone.
 TEST(ZonesGlibc, LocalTimesAroundEveryChange) {
     const std::vector<std::string> names = zone_names();
     if (names.empty()) {
@@ -257,41 +295,7 @@ TEST(ZonesGlibc, LocalTimesAroundEveryChange) {
             const std::int64_t low = change + std::min(before, after) - 7200;
             const std::int64_t high = change + std::max(before, after) + 7200;
             for (std::int64_t w = low - (low % 900 + 900) % 900; w <= high; w += 900) {
-                std::vector<std::int64_t> reading;  // ascending, as the offsets descend
-                bool at_last = false;
-                for (auto o = offsets.rbegin(); o != offsets.rend(); ++o) {
-                    at_last = at_last || w - *o == last;
-                    if (GlibcZone::at(w - *o).offset == *o) {
-                        reading.push_back(w - *o);
-                    }
-                }
-                if (at_last) {
-                    continue;
-                }
-                const time_zone::local_info r = zone.resolve(instant(w));
-                const std::int64_t earlier = seconds_of(r.earlier);
-                const std::int64_t later = seconds_of(r.later);
-                const std::string got = " (resolve: " + std::to_string(static_cast<int>(r.kind)) + ", " +
-                                        std::to_string(earlier) + ", " + std::to_string(later) + ")";
-                if (reading.size() == 1) {
-                    if (r.kind != time_zone::local_kind::unique || earlier != reading[0] || later != reading[0]) {
-                        bad.add(name, w, "wall clock read by one instant" + got);
-                    } else if (seconds_of(from_local(instant(w), zone)) != GlibcZone::from_local(w)) {
-                        bad.add(name, w, "from_local is not mktime");
-                    }
-                } else if (reading.size() == 2) {
-                    if (r.kind != time_zone::local_kind::repeated || earlier != reading[0] || later != reading[1]) {
-                        bad.add(name, w, "wall clock read by two instants" + got);
-                    }
-                } else if (reading.empty()) {
-                    // In the gap: the wall clock minus the offsets after
-                    // and before the change, which glibc gives to each
-                    // other's instant.
-                    if (r.kind != time_zone::local_kind::skipped || earlier >= later ||
-                        earlier + GlibcZone::at(later).offset != w || later + GlibcZone::at(earlier).offset != w) {
-                        bad.add(name, w, "wall clock in a gap" + got);
-                    }
-                }
+                compare_wall(zone, w, offsets, last, name, bad);
             }
         }
     }
@@ -357,6 +361,60 @@ std::vector<std::string> zoneinfo_readings(const std::string& dir,
     return out;
 }
 
+// What to ask zoneinfo, and time_zone's answers.
+struct Questions {
+    std::vector<std::pair<std::string, std::int64_t>> asked;
+    std::vector<std::string> expected;
+    void add(const std::string& name, std::int64_t t, const time_zone::offset_info& a) {
+        asked.emplace_back(name, t);
+        expected.push_back(std::to_string(a.utc_offset) + " " + a.abbreviation);
+    }
+};
+
+// A zone's slim file in dir against its fat one, at each side of every
+// change of either from 1800 to 2100 and at random instants to 9999. Where
+// the two differ and glibc reads the slim file as time_zone does, zic wrote
+// it so (zic_made). The instants but the fat file's changes go to
+// questions; the slim file is then compared with glibc as the fat ones are.
+void compare_slim(const std::string& dir, const std::string& name, Mismatches& bad, std::set<std::string>& zic_made,
+                  Questions& questions) {
+    const std::string path = dir + "/" + name;
+    const std::string bytes = file_bytes(path);
+    EXPECT_LE(bytes.size(), file_bytes(zone_directory() + "/" + name).size()) << name << " is not slim";
+    const time_zone slim = time_zone::from_tzif(bytes.data(), bytes.size(), name);
+    const time_zone& fat = time_zone::locate(name);
+    std::mt19937_64 random(std::hash<std::string>()(name));
+    std::uniform_int_distribution<std::int64_t> any(year_1800, year_10000 - 1);
+    std::vector<std::int64_t> instants(100);
+    std::generate(instants.begin(), instants.end(), [&] { return any(random); });
+    for (const std::int64_t change : changes(slim, year_1800, year_2100)) {
+        instants.insert(instants.end(), {change - 1, change});
+    }
+    for (const std::int64_t t : instants) {
+        questions.add(name, t, slim.at(instant(t)));
+    }
+    for (const std::int64_t change : changes(fat, year_1800, year_2100)) {
+        instants.insert(instants.end(), {change - 1, change});
+    }
+    {
+        const GlibcZone glibc(path);
+        const std::optional<std::int64_t> last = last_transition(bytes);
+        for (const std::int64_t t : instants) {
+            const time_zone::offset_info a = slim.at(instant(t));
+            if (same(a, fat.at(instant(t)))) {
+                continue;
+            }
+            const Reading g = GlibcZone::at(t);
+            if (t == last || g.offset != a.utc_offset || g.abbreviation != a.abbreviation) {
+                bad.add(name, t, "the slim file reads otherwise than the fat one, and than glibc");
+            } else {
+                zic_made.insert(name);
+            }
+        }
+    }
+    compare_intervals(slim, path, name + " (slim)", year_1902, year_2100, bad);
+}
+
 TEST(ZonesSlim, SlimFilesReadAsTheFatOnes) {
     const std::vector<std::string> names = zone_names();
     const std::string source = zone_directory() + "/tzdata.zi";
@@ -369,53 +427,10 @@ TEST(ZonesSlim, SlimFilesReadAsTheFatOnes) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     Mismatches bad;
-    std::set<std::string> zic_made;  // zones where the two files differ
-    std::vector<std::pair<std::string, std::int64_t>> asked;
-    std::vector<std::string> expected;
+    std::set<std::string> zic_made;
+    Questions questions;
     for (const std::string& name : names) {
-        const std::string path = slim.path() + "/" + name;
-        const std::string bytes = file_bytes(path);
-        ASSERT_LT(bytes.size(), file_bytes(zone_directory() + "/" + name).size() + 1) << name << " is not slim";
-        const time_zone slim_zone = time_zone::from_tzif(bytes.data(), bytes.size(), name);
-        const time_zone& fat = time_zone::locate(name);
-        // Each side of every change of either file, and random instants;
-        // zoneinfo is asked about those but the fat file's changes.
-        std::vector<std::int64_t> instants;
-        std::mt19937_64 random(std::hash<std::string>()(name));
-        std::uniform_int_distribution<std::int64_t> any(year_1800, year_10000 - 1);
-        for (int i = 0; i < 100; ++i) {
-            instants.push_back(any(random));
-        }
-        for (const time_zone* z : {&slim_zone, &fat}) {
-            for (const std::int64_t change : changes(*z, year_1800, year_2100)) {
-                instants.insert(instants.end(), {change - 1, change});
-            }
-            if (z == &slim_zone) {
-                for (const std::int64_t t : instants) {
-                    asked.emplace_back(name, t);
-                    const time_zone::offset_info a = slim_zone.at(instant(t));
-                    expected.push_back(std::to_string(a.utc_offset) + " " + a.abbreviation);
-                }
-            }
-        }
-        {
-            const GlibcZone glibc(path);
-            const std::optional<std::int64_t> last = last_transition(bytes);
-            for (const std::int64_t t : instants) {
-                const time_zone::offset_info a = slim_zone.at(instant(t));
-                if (!same(a, fat.at(instant(t)))) {
-                    // Where glibc reads the slim file so too, zic wrote it
-                    // so (zoneinfo is asked below).
-                    const Reading g = GlibcZone::at(t);
-                    if (t == last || g.offset != a.utc_offset || g.abbreviation != a.abbreviation) {
-                        bad.add(name, t, "the slim file reads otherwise than the fat one, and than glibc");
-                    } else {
-                        zic_made.insert(name);
-                    }
-                }
-            }
-        }
-        compare_intervals(slim_zone, path, name + " (slim)", year_1902, year_2100, bad);
+        compare_slim(slim.path(), name, bad, zic_made, questions);
     }
     if (!zic_made.empty()) {
         std::cout << "zic's slim files say otherwise than its fat ones in";
@@ -427,11 +442,12 @@ TEST(ZonesSlim, SlimFilesReadAsTheFatOnes) {
     if (std::string(DATETIME_TEST_PYTHON).empty()) {
         GTEST_SKIP() << "no Python to read the slim files with zoneinfo";
     }
-    const std::vector<std::string> got = zoneinfo_readings(slim.path(), asked);
-    ASSERT_EQ(got.size(), asked.size()) << "Python's zoneinfo did not answer";
+    const std::vector<std::string> got = zoneinfo_readings(slim.path(), questions.asked);
+    ASSERT_EQ(got.size(), questions.asked.size()) << "Python's zoneinfo did not answer";
     for (std::size_t i = 0; i < got.size(); ++i) {
-        if (got[i] != expected[i]) {
-            bad.add(asked[i].first + " (slim, zoneinfo)", asked[i].second, expected[i] + ", zoneinfo " + got[i]);
+        if (got[i] != questions.expected[i]) {
+            bad.add(questions.asked[i].first + " (slim, zoneinfo)", questions.asked[i].second,
+                    questions.expected[i] + ", zoneinfo " + got[i]);
         }
     }
 }
