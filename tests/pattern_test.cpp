@@ -25,6 +25,10 @@
 
 #include "support.hpp"
 
+#ifdef DATETIME_TEST_ISO_WEEK
+#include <date/iso_week.h>
+#endif
+
 namespace {
 
 using Form = Datetime::form;
@@ -35,11 +39,11 @@ void in_utc() {
     tzset();
 }
 
-// The Unix seconds glibc can take: years 1000 to 9999 where time_t has 64
-// bits, 1902 to 2037 under a 32-bit time_t.
-constexpr bool wide_time_t = sizeof(std::time_t) >= 8;
-constexpr std::int64_t first_second = wide_time_t ? -30610224000 : -2145916800;  // 1000 or 1902-01-01
-constexpr std::int64_t last_second = wide_time_t ? 253402300799 : 2145916799;    // 9999 or 2037-12-31T23:59:59
+// Years 1000 to 9999 of Unix seconds: glibc's time_t has 64 bits under
+// -m32 too, as the build asks with _TIME_BITS=64.
+static_assert(sizeof(std::time_t) >= 8, "glibc's 64-bit time_t (_TIME_BITS=64)");
+constexpr std::int64_t first_second = -30610224000;  // 1000-01-01T00:00:00Z
+constexpr std::int64_t last_second = 253402300799;   // 9999-12-31T23:59:59Z
 
 std::string glibc_text(std::int64_t unix_seconds, const char* pattern) {
     const auto t = static_cast<std::time_t>(unix_seconds);
@@ -96,9 +100,8 @@ TEST(PatternGlibc, EveryDayOfFourHundredYearsWritesAsStrftime) {
     in_utc();
     // 1600-03-01 to 2000-02-29, a whole cycle of the calendar and of the
     // ISO weeks, each day at another time of day.
-    const std::int64_t start = wide_time_t ? -11670912000 : -2145916800;
-    const std::int64_t days = wide_time_t ? 146097 : 49000;
-    for (std::int64_t k = 0; k < days; ++k) {
+    const std::int64_t start = -11670912000;
+    for (std::int64_t k = 0; k < 146097; ++k) {
         const std::int64_t s = start + k * 86400 + (k * 7919) % 86400;
         ASSERT_EQ(to_string(of_unix(s), shared_directives), glibc_text(s, shared_directives)) << s;
     }
@@ -133,8 +136,8 @@ TEST(PatternGlibc, StrptimeAndParseReadTheSameInstant) {
         {"%A %e %B %Y %I:%M:%S %p", first_second, last_second, false},
         {"%Y %j %R", first_second, last_second, true},
         {"%F%t%T%n", first_second, last_second, false},
-        {"%y%m%d %H%M%S", -31536000, wide_time_t ? 3124137599 : last_second, false},  // 1969 to 2068
-        {"%s", 0, last_second, false},                                                // glibc reads no sign
+        {"%y%m%d %H%M%S", -31536000, 3124223999, false},  // 1969 to 2068
+        {"%s", 0, last_second, false},                    // glibc reads no sign
     };
     std::mt19937_64 random(22);
     for (const Case& c : cases) {
@@ -155,6 +158,55 @@ TEST(PatternGlibc, OffsetAndZoneOfAValue) {
     const Datetime d(2024, 10, 10, 12, 57, 34);
     EXPECT_EQ(to_string(d, "%z %Ez %Z"), "+0000 +00:00 UTC");
     EXPECT_EQ(to_string(Datetime(-44, 3, 15), "%z|%Ez|%Z"), "+0000|+00:00|UTC");
+}
+
+// Beyond glibc's years, negative ones too: the date directives against
+// std::chrono's calendar and Hinnant's ISO weeks, for every day of the 400
+// years -200 to 199 and random days of years -32767 to 32767.
+TEST(PatternChrono, DateDirectivesOfEveryYearSign) {
+#ifdef DATETIME_TEST_ISO_WEEK
+    using namespace std::chrono;
+    static const char* const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    const auto year_text = [](int y) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, y < 0 ? "-%04d" : "%04d", std::abs(y));
+        return std::string(buffer);
+    };
+    const auto check = [&](sys_days d) {
+        const year_month_day date(d);
+        const iso_week::year_weeknum_weekday week(date::sys_days(date::days(d.time_since_epoch().count())));
+        const int y = static_cast<int>(date.year());
+        const unsigned m = static_cast<unsigned>(date.month());
+        const unsigned w = weekday(d).c_encoding();
+        const long long yday = (d - sys_days(date.year() / January / 1)).count() + 1;
+        char expected[200];
+        std::snprintf(expected, sizeof expected, "%s-W%02u-%u %03lld %.3s %s %u %s %02d %s %.3s %s-%02u-%02u %lld",
+                      year_text(static_cast<int>(week.year())).c_str(), static_cast<unsigned>(week.weeknum()),
+                      static_cast<unsigned>(week.weekday()), yday, weekdays[w], weekdays[w], w, year_text(y).c_str(),
+                      ((y % 100) + 100) % 100, months[m - 1], months[m - 1], year_text(y).c_str(), m,
+                      static_cast<unsigned>(date.day()), d.time_since_epoch().count() * 86400LL + 43200);
+        const Datetime noon(y, static_cast<int>(m), static_cast<int>(static_cast<unsigned>(date.day())));
+        return to_string(noon, "%G-W%V-%u %j %a %A %w %Y %y %B %b %F %s") == expected
+                   ? std::string()
+                   : to_string(noon, "%G-W%V-%u %j %a %A %w %Y %y %B %b %F %s") + " != " + expected;
+    };
+    for (sys_days d = sys_days(year{-200} / January / 1); d < sys_days(year{200} / January / 1); d += days(1)) {
+        const std::string fault = check(d);
+        ASSERT_TRUE(fault.empty()) << fault;
+    }
+    std::mt19937_64 random(28);
+    std::uniform_int_distribution<int> day(sys_days(year{-32767} / January / 1).time_since_epoch().count(),
+                                           sys_days(year{32767} / December / 31).time_since_epoch().count());
+    for (int i = 0; i < 50000; ++i) {
+        const std::string fault = check(sys_days(days(day(random))));
+        ASSERT_TRUE(fault.empty()) << fault;
+    }
+#else
+    GTEST_SKIP() << "date/iso_week.h not found (Debian: libhowardhinnant-date-dev)";
+#endif
 }
 
 // ---- Python's strptime, from tests/data/pattern_python.txt
@@ -267,8 +319,8 @@ TEST(PatternRounding, EveryFieldIsTakenFromTheOneRounding) {
         using namespace std::chrono;
         const sys_days date{year_month_day{year{static_cast<int>(f.year)}, month{static_cast<unsigned>(f.month)},
                                            std::chrono::day{static_cast<unsigned>(f.day)}}};
-        const std::int64_t s =
-            date.time_since_epoch().count() * 86400 + std::int64_t{f.hour} * 3600 + f.minute * 60LL + f.second;
+        const std::int64_t s = std::int64_t{date.time_since_epoch().count()} * 86400 + std::int64_t{f.hour} * 3600 +
+                               f.minute * 60LL + f.second;
         const std::string pattern = std::string(derived) + "|" + (n == 0 ? "%FT%T" : fraction_pattern(n));
         ASSERT_EQ(to_string(v, pattern), glibc_text(s, derived) + "|" + iso) << day << ' ' << n;
     }
@@ -299,7 +351,8 @@ std::vector<double> round_trip_values() {
     const double first_day = Datetime(-2147483647 - 1, 1, 1).julian_date();
     const double last_day = Datetime(2147483647, 12, 31).julian_date();
     std::uniform_real_distribution<double> wide(first_day, last_day);
-    std::uniform_real_distribution<double> four_digits(1721059.5, 5373484.0);  // years 0 to 9999
+    std::uniform_real_distribution<double> four_digits(Datetime(-9999, 1, 1).julian_date(),
+                                                       Datetime(9999, 12, 31).julian_date());
     std::uniform_real_distribution<double> today(2460000.0, 2461000.0);
     std::uniform_int_distribution<int> exponent(-1074, 39);
     std::vector<double> values = {0.0,
@@ -331,7 +384,10 @@ std::vector<double> round_trip_values() {
     return values;
 }
 
-bool four_digit_year(double jd) { return jd >= 1721059.5 && jd < 5373484.0; }
+// Years -9999 to 9999, which %Y writes as four digits after any sign.
+bool four_digit_year(double jd) {
+    return jd >= Datetime(-9999, 1, 1, 0, 0, 0).julian_date() && jd < Datetime(10000, 1, 1, 0, 0, 0).julian_date();
+}
 
 TEST(PatternRoundTrip, EveryValueReadsBackBitForBit) {
     struct Case {
@@ -349,7 +405,8 @@ TEST(PatternRoundTrip, EveryValueReadsBackBitForBit) {
     };
     for (const double jd : round_trip_values()) {
         const Datetime x = Datetime::from_julian_date(jd);
-        const Datetime expected = Datetime::from_julian_date(jd == 0 ? 0.0 : jd);  // -0.0 reads as 0.0
+        // -0.0 reads as 0.0; told on the bits, as -ffast-math takes the two for one.
+        const Datetime expected = Datetime::from_julian_date(bits_of(jd) == bits_of(-0.0) ? 0.0 : jd);
         for (const Case& c : cases) {
             if (c.four_digits_only && !four_digit_year(jd)) {
                 continue;
