@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -140,6 +141,15 @@ time_zone central_europe() {
     return zone_of(f, "Test/CET");
 }
 
+// Infinities and NaN told on the bits, as -ffast-math may assume there are none.
+std::uint64_t bits_of(double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+bool is_infinite(double v) { return (bits_of(v) & 0x7fffffffffffffffu) == 0x7ff0000000000000u; }
+bool is_nan(double v) { return (bits_of(v) & 0x7fffffffffffffffu) > 0x7ff0000000000000u; }
+
 std::string message_of(const std::function<void()>& f) {
     try {
         f();
@@ -173,11 +183,11 @@ TEST(ZonesTzif, VersionOneBlockAlone) {
         EXPECT_STREQ(i.abbreviation, c.abbreviation) << c.second;
     }
     const time_zone::offset_info first = z.at(at_second(-1));
-    EXPECT_TRUE(std::isinf(first.begin.julian_date()) && first.begin.julian_date() < 0);
+    EXPECT_EQ(bits_of(first.begin.julian_date()), 0xfff0000000000000u);  // -infinity
     EXPECT_EQ(printed_second(first.end), 0);
     const time_zone::offset_info last = z.at(at_second(2000000));
     EXPECT_EQ(printed_second(last.begin), 1000000);
-    EXPECT_TRUE(std::isinf(last.end.julian_date()) && last.end.julian_date() > 0);
+    EXPECT_EQ(bits_of(last.end.julian_date()), 0x7ff0000000000000u);  // infinity
 }
 
 TEST(ZonesTzif, EmptyFooterKeepsTheLastType) {
@@ -421,10 +431,10 @@ TEST(ZonesLocal, SkippedAndRepeatedReadings) {
     EXPECT_EQ(from_local(Datetime(2030, 3, 31, 2, 30, 0), z, disambiguation::compatible).julian_date(),
               z.resolve(Datetime(2030, 3, 31, 2, 30, 0)).later.julian_date());
     // A value without a date resolves to itself.
-    const Datetime nan = Datetime::from_julian_date(std::nan(""));
+    const Datetime nan = Datetime::from_julian_date(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(z.resolve(nan).kind, time_zone::local_kind::unique);
-    EXPECT_TRUE(std::isnan(from_local(nan, z).julian_date()));
-    EXPECT_TRUE(std::isnan(to_local(nan, z).julian_date()));
+    EXPECT_TRUE(is_nan(from_local(nan, z).julian_date()));
+    EXPECT_TRUE(is_nan(to_local(nan, z).julian_date()));
 }
 
 // Every quarter hour of 2030 and a second after each: the wall clock is the
@@ -526,7 +536,7 @@ TEST(ZonesText, WithTheZonesOffset) {
         EXPECT_EQ(to_chars(buffer, buffer + n - 1, utc, *c.zone, c.digits), nullptr);
         EXPECT_EQ(std::string(buffer, n), std::string(n, '#'));
     }
-    const Datetime nan = Datetime::from_julian_date(std::nan(""));
+    const Datetime nan = Datetime::from_julian_date(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(to_string(nan, plus2, 3), "not-a-date");
     char buffer[64];
     EXPECT_EQ(to_chars(buffer, buffer + sizeof buffer, nan, plus2, 3), nullptr);
@@ -569,7 +579,8 @@ TEST(ZonesFixed, NamesAndRange) {
     const time_zone::offset_info i = minus1.at(Datetime(2024, 1, 1));
     EXPECT_EQ(i.utc_offset, -3600);
     EXPECT_STREQ(i.abbreviation, "UTC-01:00");
-    EXPECT_TRUE(std::isinf(i.begin.julian_date()) && std::isinf(i.end.julian_date()));
+    EXPECT_EQ(bits_of(i.begin.julian_date()), 0xfff0000000000000u);
+    EXPECT_EQ(bits_of(i.end.julian_date()), 0x7ff0000000000000u);
     EXPECT_EQ(time_zone::fixed(86399).at(Datetime(2024, 1, 1)).utc_offset, 86399);
     EXPECT_NE(message_of([] { time_zone::fixed(86400); }).find("24 hours"), std::string::npos);
     EXPECT_NE(message_of([] { time_zone::fixed(-86400); }).find("24 hours"), std::string::npos);
@@ -757,9 +768,9 @@ TEST(ZonesOracle, EveryZone) {
             const Datetime back = from_local(wall, *zone, fold != 0 ? disambiguation::later : disambiguation::earlier);
             const bool changed =
                 previous_second == s - 1 && (previous_offset != offset || previous_abbreviation != abbreviation);
-            const bool begins = std::isinf(i.begin.julian_date()) || printed_second(i.begin) <= s;
-            const bool ends = std::isinf(i.end.julian_date()) || printed_second(i.end) > s;
-            const bool begins_here = !changed || (!std::isinf(i.begin.julian_date()) && printed_second(i.begin) == s);
+            const bool begins = is_infinite(i.begin.julian_date()) || printed_second(i.begin) <= s;
+            const bool ends = is_infinite(i.end.julian_date()) || printed_second(i.end) > s;
+            const bool begins_here = !changed || (!is_infinite(i.begin.julian_date()) && printed_second(i.begin) == s);
             const bool good = i.utc_offset == offset && i.is_dst == (dst != 0) && abbreviation == i.abbreviation &&
                               printed_second(wall) == s + offset && printed_second(back) == s && begins && ends &&
                               begins_here;

@@ -173,8 +173,7 @@ private:
 // The wall clock of the zone at the UTC instant, as a value: the double
 // nearest to utc plus the offset in force.
 inline Datetime to_local(const Datetime& utc, const time_zone& zone) noexcept {
-    const double jd = utc.julian_date();
-    return Datetime::from_julian_date(datetime_detail::add_seconds(jd, zone.timeline_.offset_at(jd)));
+    return Datetime::from_julian_date(zone.timeline_.wall_at(utc.julian_date()));
 }
 
 // The UTC instant that reads as the wall-clock value, chosen by `how` where

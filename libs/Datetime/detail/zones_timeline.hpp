@@ -45,10 +45,14 @@ const std::int64_t cycle_seconds = cycle_days * 86400;
 // in [2^52, 2^62) and R in [0, 675). A double of binade [2^b, 2^(b+1))
 // units has a step of 2^(b - 52) units.
 inline double from_units(std::uint64_t g, std::uint64_t r) {
+#if defined(__GNUC__)
+    const unsigned b = 63u - static_cast<unsigned>(__builtin_clzll(g));
+#else
     unsigned b = 52;
     while (b < 61u && (g >> (b + 1u)) != 0) {
         ++b;
     }
+#endif
     const std::uint64_t step = 1ull << (b - 52u);
     const std::uint64_t low = g & (step - 1u);
     std::uint64_t on_grid = g - low;
@@ -79,22 +83,43 @@ inline double days_of_seconds(std::int64_t s) {
     return static_cast<double>(q) * (1.0 / 140737488355328.0);  // 2^-47
 }
 
-// The double nearest to jd plus `seconds` (|seconds| below 2^21): exact
-// from 2^20 to 2^30 days, one rounding of the sum elsewhere. NaN and the
-// infinities stay as they are.
-inline double add_seconds(double jd, std::int64_t seconds) {
+// The double nearest to jd plus `seconds` (|seconds| below 2^21), given
+// also as q 2^-32 days and r / 675 of one: exact from 2^20 to 2^30 days,
+// one rounding of the sum elsewhere. NaN and the infinities stay as they
+// are.
+inline double add_units(double jd, std::int64_t q, std::int64_t r, std::int64_t seconds) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &jd, sizeof bits);
     if ((bits >> 52) - 1043u < 10u) {
-        std::int64_t q = 0;
-        std::int64_t r = 0;
-        seconds_in_units(seconds, q, r);
         const std::int64_t g = static_cast<std::int64_t>(jd * 4294967296.0) + q;
         if (g >= (1ll << 52) && g < (1ll << 62)) {
             return from_units(static_cast<std::uint64_t>(g), static_cast<std::uint64_t>(r));
         }
     }
     return opaque(jd + days_of_seconds(seconds));
+}
+
+inline double add_seconds(double jd, std::int64_t seconds) {
+    std::int64_t q = 0;
+    std::int64_t r = 0;
+    seconds_in_units(seconds, q, r);
+    return add_units(jd, q, r, seconds);
+}
+
+// The second since 1970 that jd prints as, its exact value rounded to the
+// nearest second, a half up, from 2^20 to 2^30 days (split's fast path):
+// jd * 2^32 counts 2^-32 days from noon, and a half second added before
+// the seconds are cut rounds them, a day's carry included.
+inline bool printed_second_fast(double jd, std::int64_t& second) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &jd, sizeof bits);
+    if ((bits >> 52) - 1043u >= 10u) {
+        return false;
+    }
+    const std::uint64_t fixed = static_cast<std::uint64_t>(static_cast<std::int64_t>(jd * 4294967296.0)) + (1ull << 31);
+    const std::uint64_t p = (fixed & 0xffffffffu) * 86400u + (1ull << 31);
+    second = (static_cast<std::int64_t>(fixed >> 32) - zone_epoch_day) * 86400 + static_cast<std::int64_t>(p >> 32);
+    return true;
 }
 
 // The double nearest to second s of day `day` (s in [0, 86400)).
@@ -146,16 +171,29 @@ inline std::vector<std::pair<std::int64_t, bool> > rule_changes(const zone_rule&
         const std::int64_t start =
             (rule_day(rule.start, year) - zone_epoch_day) * 86400 + rule.start.time - rule.std_offset;
         const std::int64_t end = (rule_day(rule.end, year) - zone_epoch_day) * 86400 + rule.end.time - rule.dst_offset;
-        if (start < complete) {
-            changes.push_back(std::make_pair(start, true));
-        }
-        if (end < complete) {
-            changes.push_back(std::make_pair(end, false));
+        const std::pair<std::int64_t, bool> both[2] = {std::make_pair(std::min(start, end), start < end),
+                                                       std::make_pair(std::max(start, end), start >= end)};
+        for (const std::pair<std::int64_t, bool>& change : both) {
+            if (change.first < complete) {
+                changes.push_back(change);
+            }
         }
     }
-    std::sort(changes.begin(), changes.end());
+    if (!std::is_sorted(changes.begin(), changes.end())) {
+        std::sort(changes.begin(), changes.end());  // each year's come in order, as do the years in nearly every rule
+    }
     return changes;
 }
+
+// What a lookup reads of the interval from a transition on: the offset,
+// also as a count of 2^-32 days and 1/675 of one for the exact sums, and
+// the type.
+struct zone_segment {
+    std::int64_t units;
+    std::int32_t offset;
+    std::uint16_t rest;
+    std::uint16_t type;
+};
 
 class zone_timeline {
 public:
@@ -165,7 +203,7 @@ public:
         characters_.push_back('\0');
         const zone_type type = {offset, false, 0};
         types_.assign(1, type);
-        most_offset_ = offset < 0 ? -offset : offset;
+        finish();
     }
 
     // The timeline of a file: its transitions, time type 0 before the first,
@@ -179,15 +217,7 @@ public:
         if (file.rule.present) {
             follow_rule(file.rule);
         }
-        for (std::size_t i = 0; i < types_.size(); ++i) {
-            const std::int32_t o = types_[i].utc_offset;
-            most_offset_ = std::max(most_offset_, o < 0 ? -o : o);
-        }
-        start_doubles_.resize(starts_.size());
-        for (std::size_t i = 0; i < starts_.size(); ++i) {
-            start_doubles_[i] = double_of_second(starts_[i], 0);
-        }
-        build_index();
+        finish();
     }
 
     const char* abbreviation(std::uint32_t at) const { return characters_.c_str() + at; }
@@ -196,9 +226,9 @@ public:
     zone_interval at(double jd) const {
         std::int64_t cycles = 0;
         const std::int64_t key = key_of(jd, cycles, 0);
-        const std::size_t n = starts_.size();
+        const std::size_t n = count_;
         const std::size_t c = count_at_or_before(key);
-        const zone_type& type = types_[c == 0 ? before_ : type_after_[c - 1]];
+        const zone_type& type = types_[segments_[c].type];
         zone_interval result = {type.utc_offset, type.is_dst, type.abbreviation,
                                 -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
         if (c > 0) {
@@ -216,11 +246,18 @@ public:
         return result;
     }
 
+    // The wall clock at the UTC double jd: the double nearest to it plus
+    // the offset in force.
+    double wall_at(double jd) const {
+        std::int64_t cycles = 0;
+        const zone_segment& s = segments_[count_at_or_before(key_of(jd, cycles, 0))];
+        return add_units(jd, s.units, s.rest, s.offset);
+    }
+
     // The UTC offset in force at the UTC double jd.
     std::int32_t offset_at(double jd) const {
         std::int64_t cycles = 0;
-        const std::size_t c = count_at_or_before(key_of(jd, cycles, 0));
-        return types_[c == 0 ? before_ : type_after_[c - 1]].utc_offset;
+        return segments_[count_at_or_before(key_of(jd, cycles, 0))].offset;
     }
 
     // The instants that read as the wall-clock double jd. A UTC instant u
@@ -230,14 +267,14 @@ public:
         zone_resolution result = {0, 0, 0};
         std::int64_t cycles = 0;
         const std::int64_t wall = key_of(jd, cycles, most_offset_);
-        const std::size_t n = starts_.size();
+        const std::size_t n = count_;
         std::size_t c = count_at_or_before(wall - most_offset_);  // interval c - 1 (or "before") holds it
         const std::size_t first = c;
         bool found = false;
         bool gap = false;
         std::int32_t previous = 0;
         for (;; ++c) {
-            const std::int32_t o = types_[c == 0 ? before_ : type_after_[c - 1]].utc_offset;
+            const std::int32_t o = segments_[c].offset;
             const std::int64_t u = wall - o;
             const bool after_begin = c == 0 || u >= starts_[c - 1];
             const bool before_end = c == n || u < starts_[c];
@@ -269,9 +306,11 @@ public:
 private:
     std::vector<zone_type> types_;
     std::string characters_;
-    std::vector<std::int64_t> starts_;       // transitions, UTC seconds, ascending
+    std::vector<std::int64_t> starts_;       // transitions, UTC seconds, ascending; then a sentinel
+    std::size_t count_ = 0;                  // of transitions, without the sentinel
     std::vector<std::uint16_t> type_after_;  // the type from each on
-    std::vector<double> start_doubles_;      // each as the first double at or after it
+    std::vector<zone_segment> segments_;     // before the first, then from each on
+    std::vector<double> start_doubles_;      // each as the nearest double
     std::uint16_t before_ = 0;               // the type before the first
     std::int32_t most_offset_ = 0;           // the largest |offset|
     // The rule repeats every cycle from cycle_start_ (1 January, two years
@@ -283,6 +322,8 @@ private:
     std::int64_t cycle_start_ = 0;
     std::int64_t cycle_start_day_ = 0;
     std::size_t cycle_last_ = 0;
+    std::int64_t reduce_above_ = std::numeric_limits<std::int64_t>::max() / 4;  // the cycle's end, if periodic
+    std::int64_t reduce_below_ = std::numeric_limits<std::int64_t>::min() / 4;  // its start, if periodic before
     // The count of transitions at or before each step of 2^22 seconds (48
     // days) from index_start_ on.
     std::vector<std::uint32_t> index_;
@@ -301,11 +342,27 @@ private:
     // rule repeats (the cycles it moved in `cycles`), `margin` seconds kept
     // inside it. Taking the printed second keeps a value on the side of a
     // transition that its fields name, whichever side of the exact second
-    // its double lies. A value without a date is at the start or the end
-    // of time.
+    // its double lies.
     std::int64_t key_of(double jd, std::int64_t& cycles, std::int64_t margin) const {
+        std::int64_t key = 0;
+        if (!printed_second_fast(jd, key)) {
+            return far_key_of(jd, cycles, margin);
+        }
+        const std::int64_t kept = margin + 2 * 86400;
+        if (key >= reduce_above_ + kept || key < reduce_below_ + kept) {
+            cycles = floor_div(key - cycle_start_ - kept, cycle_seconds);
+            key -= cycles * cycle_seconds;
+        }
+        return key;
+    }
+
+    // The same before 1842 and after 2.9 million years, in days first, where
+    // the seconds would not fit; a value without a date, and one beyond
+    // 2^43 days from 1970 in a zone that does not repeat, is at the start
+    // or the end of time.
+    std::int64_t far_key_of(double jd, std::int64_t& cycles, std::int64_t margin) const {
         const instant t = split(jd);
-        const std::int64_t far = 1ll << 62;
+        const std::int64_t far = 1ll << 60;
         if (!t.valid) {
             std::uint64_t bits = 0;
             std::memcpy(&bits, &jd, sizeof bits);
@@ -313,31 +370,68 @@ private:
             return negative ? -far : far;
         }
         std::int64_t day = t.day_number;
-        const std::int64_t margin_days = margin / 86400 + 2;
-        if ((periodic_ && day >= cycle_start_day_ + cycle_days - margin_days) ||
-            (periodic_before_ && day < cycle_start_day_ + margin_days)) {
-            cycles = floor_div(day - cycle_start_day_ - margin_days, cycle_days);
+        const std::int64_t kept = margin / 86400 + 3;
+        if ((periodic_ && day >= cycle_start_day_ + cycle_days + kept) ||
+            (periodic_before_ && day < cycle_start_day_ + kept)) {
+            cycles = floor_div(day - cycle_start_day_ - kept, cycle_days);
             day -= cycles * cycle_days;
         }
         const std::int64_t days = day - zone_epoch_day;
-        if (days >= (1ll << 46) || days <= -(1ll << 46)) {
-            return days > 0 ? far : -far;  // beyond every transition the file and the cycle hold
+        if (days >= (1ll << 43) || days <= -(1ll << 43)) {
+            return days > 0 ? far : -far;
         }
         return days * 86400 + t.second_of_day;
     }
 
-    // How many transitions lie at or before second key.
+    // How many transitions lie at or before second key. Within the index
+    // a bucket of 48 days holds at most one transition in nearly every
+    // zone, so one step without a branch does, and the sentinel after the
+    // last transition ends the loop.
     std::size_t count_at_or_before(std::int64_t key) const {
-        const std::size_t n = starts_.size();
         const std::uint64_t step = static_cast<std::uint64_t>(key - index_start_) >> index_shift;
-        if (key >= index_start_ && step < index_.size()) {
+        if (step < index_.size()) {
             std::size_t c = index_[static_cast<std::size_t>(step)];
-            while (c < n && starts_[c] <= key) {
+            c += starts_[c] <= key ? 1u : 0u;
+            while (starts_[c] <= key) {
                 ++c;
             }
             return c;
         }
-        return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), key) - starts_.begin());
+        const std::vector<std::int64_t>::const_iterator first = starts_.begin();
+        return static_cast<std::size_t>(std::upper_bound(first, first + static_cast<std::ptrdiff_t>(count_), key) -
+                                        first);
+    }
+
+    // What the lookups read, once the transitions are all there.
+    void finish() {
+        for (std::size_t i = 0; i < types_.size(); ++i) {
+            const std::int32_t o = types_[i].utc_offset;
+            most_offset_ = std::max(most_offset_, o < 0 ? -o : o);
+        }
+        count_ = starts_.size();
+        start_doubles_.resize(count_);
+        segments_.resize(count_ + 1);
+        for (std::size_t c = 0; c <= count_; ++c) {
+            if (c < count_) {
+                start_doubles_[c] = double_of_second(starts_[c], 0);
+            }
+            zone_segment& s = segments_[c];
+            s.type = c == 0 ? before_ : type_after_[c - 1];
+            s.offset = types_[s.type].utc_offset;
+            std::int64_t q = 0;
+            std::int64_t r = 0;
+            seconds_in_units(s.offset, q, r);
+            s.units = q;
+            s.rest = static_cast<std::uint16_t>(r);
+        }
+        if (periodic_) {
+            reduce_above_ = cycle_start_ + cycle_seconds;
+        }
+        if (periodic_before_) {
+            reduce_below_ = cycle_start_;
+        }
+        build_index();
+        starts_.push_back(std::numeric_limits<std::int64_t>::max());
     }
 
     // The type of (offset, DST, abbreviation), added where the file has
