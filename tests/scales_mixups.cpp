@@ -6,7 +6,9 @@
 int main() {
     const Datetime utc(2024, 10, 10, 12, 57, 34);
     const tai_datetime tai = to_tai(utc);
+    // cppcheck-suppress unreadVariable
     const tt_datetime tt = to_tt(tai);
+    // cppcheck-suppress unreadVariable
     const ut1_datetime ut1 = to_ut1(utc, 0.1);
 #if MIXUP == 0
     const bool right = utc_string(tai, 0).size() == 20 && to_tai(tt) == tai && tai + std::chrono::seconds(1) > tai &&

@@ -54,6 +54,7 @@ std::vector<Datetime> utc_instants(int n, unsigned seed) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> any(2436934.5, 2488069.5);
     std::vector<Datetime> out;
+    out.reserve(static_cast<std::size_t>(n) + 3 * leap_second_table::built_in().entries().size());
     for (int i = 0; i < n; ++i) {
         out.push_back(Datetime::from_julian_date(any(rng)));
     }
@@ -185,6 +186,7 @@ TEST(GpsWeek, IsWhatTheTextNames) {
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> any(2444244.5 - 3000, 2488069.5);  // 1971 to 2100
     std::vector<gps_datetime> values;
+    values.reserve(4000 + 8 * 6);
     for (int i = 0; i < 4000; ++i) {
         values.push_back(gps_datetime::from_julian_date(any(rng)));
     }

@@ -129,6 +129,7 @@ std::vector<double> instants() {
     std::mt19937_64 rng(20261226);
     std::uniform_real_distribution<double> any(1721425.5, 5373484.5);
     std::vector<double> out;
+    out.reserve(3000 + 1500 * 9);
     for (int i = 0; i < 3000; ++i) {
         out.push_back(any(rng));
     }
@@ -230,7 +231,8 @@ TEST(WholeUnits, RefuseWhatHasNoBoundary) {
 }
 
 TEST(Elapsed, CountsWholeTicks) {
-    const Datetime off("2024-10-10T08:00:00"), on("2024-10-10T18:35:00");
+    const Datetime off("2024-10-10T08:00:00");
+    const Datetime on("2024-10-10T18:35:00");
     EXPECT_EQ(elapsed<seconds>(off, on), seconds(38100));
     EXPECT_NE(duration<double>(elapsed(off, on)).count(), 38100.0);  // the days' double is not whole seconds
     EXPECT_EQ(elapsed<milliseconds>(Datetime("2024-10-10T08:00:00.125Z"), Datetime("2024-10-11T08:00:00.250Z")),
@@ -238,7 +240,8 @@ TEST(Elapsed, CountsWholeTicks) {
     EXPECT_EQ(elapsed<days>(Datetime(2024, 1, 1), Datetime(2024, 12, 31)), days(365));
     EXPECT_EQ(elapsed<seconds>(on, off), seconds(-38100));
     // A difference beyond the rep throws rather than wraps.
-    const Datetime far_back(1700, 1, 1), far_on(2250, 1, 1);
+    const Datetime far_back(1700, 1, 1);
+    const Datetime far_on(2250, 1, 1);
     EXPECT_THROW(elapsed<duration<std::int32_t>>(far_back, far_on), std::out_of_range);
     EXPECT_THROW(elapsed<duration<std::uint32_t>>(on, off), std::out_of_range);
     EXPECT_EQ(elapsed<duration<std::uint32_t>>(off, on).count(), 38100u);
@@ -257,7 +260,9 @@ TEST(Epochs, MatchTheExactFormulas) {
             continue;
         }
         std::istringstream fields(line);
-        std::string kind, input, output;
+        std::string kind;
+        std::string input;
+        std::string output;
         fields >> kind >> input >> output;
         const double x = std::strtod(input.c_str(), nullptr);
         const double want = std::strtod(output.c_str(), nullptr);

@@ -164,6 +164,7 @@ private:
     std::vector<std::int64_t> days_;
     std::vector<double> tai_starts_;  // each entry's UTC midnight in TAI and in TT
     std::vector<double> tt_starts_;
+    datetime_detail::scale::entry_index index_;
     Datetime expires_;
 
     static Datetime midnight(std::int64_t day_number);
@@ -420,8 +421,9 @@ inline const std::vector<leap_second_table::entry>& leap_second_table::entries()
 inline std::size_t leap_second_table::index_at_utc(double x) const {
     std::size_t low = 0;
     std::size_t high = entries_.size();  // entries_[low].utc <= x < entries_[high].utc
-    if (x >= entries_[high - 1].utc.julian_date()) {
-        return high - 1;
+    if (index_.start(x, low)) {
+        return datetime_detail::scale::walk(low, high, x,
+                                            [this](std::size_t i) { return entries_[i].utc.julian_date(); });
     }
     while (high - low > 1) {
         const std::size_t middle = low + (high - low) / 2;
@@ -437,11 +439,13 @@ inline std::size_t leap_second_table::index_at_utc(double x) const {
 inline std::size_t leap_second_table::index_at_double(double t, bool tt) const {
     const std::vector<double>& starts = tt ? tt_starts_ : tai_starts_;
     const std::size_t n = starts.size();
+    std::size_t i = 0;
+    if (index_.start(t, i)) {
+        i = datetime_detail::scale::walk(i, n, t, [&starts](std::size_t j) { return starts[j]; });
+        return i == 0 && !(t >= starts[0]) ? n : i;
+    }
     if (t >= starts[n - 1]) {
         return n - 1;
-    }
-    if (!(t >= starts[0])) {
-        return n;
     }
     std::size_t low = 0;
     std::size_t high = n - 1;
@@ -466,6 +470,7 @@ inline void leap_second_table::add(std::int64_t day_number, int offset) {
     const entry e = {midnight(day_number), offset};
     entries_.push_back(e);
     days_.push_back(day_number);
+    index_.add(day_number, entries_.size() - 1);
     const double u = e.utc.julian_date();
     tai_starts_.push_back(datetime_detail::scale::add_exact(u, offset * 1000ll, datetime_detail::scale::ms_day_odd,
                                                             datetime_detail::scale::ms_day_shift));
@@ -642,7 +647,10 @@ inline gps_week_time gps_week(const gps_datetime& gps, int fraction_digits) {
     if (fraction_digits < 0 || fraction_digits > 9) {
         DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the fraction digits must be 0 to 9"));
     }
-    const std::int64_t per_second = datetime_detail::wide_constants<>::powers_of_ten[fraction_digits];
+    std::int64_t per_second = 1;
+    for (int i = 0; i < fraction_digits; ++i) {
+        per_second *= 10;
+    }
     std::int64_t day = 0;
     std::int64_t of_day = 0;
     if (!datetime_detail::unit_boundary(gps.julian_date(), 1, per_second, datetime_detail::to_unit::round, day,

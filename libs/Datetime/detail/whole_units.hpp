@@ -178,6 +178,39 @@ double boundary_of(double jd, const std::chrono::duration<Rep, Period>& unit, to
     return boundary;
 }
 
+// A signed number below 2^128 as a sign and two 64-bit halves.
+struct signed_128 {
+    bool negative;
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+// (high, low) * 2^k for k < 128, where the product stays below 2^128.
+inline void shift_left_128(std::uint64_t& high, std::uint64_t& low, unsigned k) {
+    if (k == 0) {
+        return;
+    }
+    high = k >= 64u ? low << (k - 64u) : (high << k | low >> (64u - k));
+    low = k >= 64u ? 0 : low << k;
+}
+
+// a + b, each below 2^127 in magnitude.
+inline signed_128 add_signed(const signed_128& a, const signed_128& b) {
+    signed_128 sum = {a.negative, 0, 0};
+    if (a.negative == b.negative) {
+        sum.low = a.low + b.low;
+        sum.high = a.high + b.high + (sum.low < a.low ? 1u : 0u);
+    } else if (a.high > b.high || (a.high == b.high && a.low >= b.low)) {
+        sum.high = a.high - b.high - (a.low < b.low ? 1u : 0u);
+        sum.low = a.low - b.low;
+    } else {
+        sum.negative = b.negative;
+        sum.high = b.high - a.high - (b.low < a.low ? 1u : 0u);
+        sum.low = b.low - a.low;
+    }
+    return sum;
+}
+
 // The double nearest to (a x + c) / d, ties to even, for 2 <= d < 2^48,
 // and x itself where it is not finite (a, d > 0, so the order is kept).
 // x = +-m 2^q: for q >= 0 the numerator a m 2^q + c is an integer, for q < 0
@@ -193,67 +226,33 @@ inline double affine_nearest(double x, std::uint64_t a, std::int64_t c, std::uin
     if (biased == 0x7ffu) {
         return x;
     }
-    std::uint64_t m = bits & 0xfffffffffffffu;
-    int q = -1074;
-    if (biased != 0) {
-        m |= 1ull << 52;
-        q = static_cast<int>(biased) - 1075;
-    }
-    const bool x_negative = (bits >> 63) != 0;
-    const bool c_negative = c < 0;
-    const std::uint64_t cm = c_negative ? 0u - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
-    std::uint64_t xh = 0;
-    std::uint64_t xl = 0;
-    multiply(a, m, xh, xl);
-    std::uint64_t ch = 0;
-    std::uint64_t cl = cm;
+    const std::uint64_t m = (bits & 0xfffffffffffffu) | (biased != 0 ? 1ull << 52 : 0);
+    const int q = biased != 0 ? static_cast<int>(biased) - 1075 : -1074;
+    signed_128 ax = {(bits >> 63) != 0, 0, 0};
+    multiply(a, m, ax.high, ax.low);
+    signed_128 cs = {c < 0, 0, c < 0 ? 0u - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c)};
+    const unsigned x_length = ax.high != 0 ? 64u + bit_length(ax.high) : bit_length(ax.low);
+    const unsigned c_length = bit_length(cs.low);
     int scale = 0;
-    const unsigned x_length = xh != 0 ? 64u + bit_length(xh) : bit_length(xl);
-    if (m == 0) {
-        xl = 0;
+    if (q >= 0 && x_length + static_cast<unsigned>(q) > 126u) {
+        cs.low = 0;  // c is below the last bit
+        scale = q;
     } else if (q >= 0) {
-        if (x_length + static_cast<unsigned>(q) > 126u) {
-            ch = 0;
-            cl = 0;
-            scale = q;  // c is below the last bit
-        } else if (q > 0) {
-            const unsigned k = static_cast<unsigned>(q);
-            xh = k >= 64u ? xl << (k - 64u) : (xh << k | xl >> (64u - k));
-            xl = k >= 64u ? 0 : xl << k;
-        }
+        shift_left_128(ax.high, ax.low, static_cast<unsigned>(q));
+    } else if (c_length != 0 && c_length + static_cast<unsigned>(-q) > 126u) {
+        ax.high = 0;  // a x is below c's last bits
+        ax.low = 0;
     } else {
-        const unsigned k = static_cast<unsigned>(-q);
-        if (cm != 0 && bit_length(cm) + k > 126u) {
-            xh = 0;
-            xl = 0;  // a x is below c's last bits
-        } else {
-            ch = k >= 64u ? cm << (k - 64u) : cm >> (64u - k);
-            cl = k >= 64u ? 0 : cm << k;
-            scale = q;
+        if (c_length != 0) {
+            shift_left_128(cs.high, cs.low, static_cast<unsigned>(-q));  // below 2^126, so -q < 126
         }
+        scale = q;
     }
-    // Sum of the signed parts as a sign and a magnitude.
-    bool negative = x_negative;
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    if (x_negative == c_negative) {
-        low = xl + cl;
-        high = xh + ch + (low < xl ? 1u : 0u);
-    } else if (xh > ch || (xh == ch && xl >= cl)) {
-        high = xh - ch - (xl < cl ? 1u : 0u);
-        low = xl - cl;
-    } else {
-        high = ch - xh - (cl < xl ? 1u : 0u);
-        low = cl - xl;
-        negative = c_negative;
-    }
-    const double v = nearest(negative, high, low, d);
-    if (scale == 0) {
-        return v;
-    }
-    // v times 2^scale: in two steps where 2^scale alone is out of range.
+    const signed_128 n = add_signed(ax, cs);
+    const double v = nearest(n.negative, n.high, n.low, d);
+    // v times 2^scale, in two steps where 2^scale alone is out of range.
     const int first = scale / 2;
-    return v * power_of_two(first) * power_of_two(scale - first);
+    return scale == 0 ? v : v * power_of_two(first) * power_of_two(scale - first);
 }
 
 }  // namespace datetime_detail
