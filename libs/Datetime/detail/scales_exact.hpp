@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common.hpp"
 #include "split.hpp"
 #include "wide.hpp"
 
@@ -195,6 +196,39 @@ inline bool add_fast(double x, std::int64_t n, std::uint64_t d, unsigned s, doub
     return true;
 }
 
+// add_exact's case of the years 1029 to 6770, x in [2^21, 2^22), where
+// every Julian date of the time scales' tables lies: x is M ulps of 2^-31
+// days (M its 53-bit significand) and c = n / (d * 2^s) is h / 2 + r / (2d)
+// ulps, h = floor(|n| 2^(32 - s) / d) and r the remainder, so the sum is
+// M + h / 2 + r / (2d) ulps, rounded to the nearest integer, a tie (h odd,
+// r = 0) to even. Where that stays in the binade it is M +- (h >> 1) +
+// (1 if h is odd and r != 0 or the nearer one is odd), added to the bits:
+// one division by the constant d, which the compiler turns into a product,
+// and no normalising. False where x or the sum is outside the binade, or
+// |n| 2^(32 - s) reaches 2^63.
+inline bool add_in_binade(double x, std::int64_t n, std::uint64_t d, unsigned s, double& result) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const std::uint64_t cn = n < 0 ? 0u - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    if ((bits >> 52) != 1044u || s > 32u || cn >= 1ull << (31u + s)) {  // x > 0, |n| 2^(32 - s) below 2^63
+        return false;
+    }
+    const std::uint64_t scaled = cn << (32u - s);
+    const std::uint64_t h = scaled / d;
+    const std::uint64_t whole = h >> 1;  // whole ulps of c
+    const std::uint64_t field = bits & 0xfffffffffffffu;
+    if (n < 0 ? field <= whole : field + whole >= 0xfffffffffffffu) {  // the sum may leave the binade
+        return false;
+    }
+    const std::uint64_t nearer = n < 0 ? bits - whole : bits + whole;
+    // One ulp further from x: in bits, not branches, as h's parity follows
+    // the offset and is as often odd as even.
+    const std::uint64_t up = h & (static_cast<std::uint64_t>(scaled % d != 0) | nearer) & 1u;
+    const std::uint64_t out = n < 0 ? nearer - up : nearer + up;
+    std::memcpy(&result, &out, sizeof result);
+    return true;
+}
+
 // floor(|z| * 2^L) of the sum below, its sticky bit and its sign.
 struct fixed_sum {
     u128 f;
@@ -334,11 +368,18 @@ inline double add_general(double x, std::int64_t n, std::uint64_t d, unsigned s)
     return round_fixed(z, L);
 }
 
-// The same, by add_fast where it applies: kept small so that it inlines
-// and only the rare general case is a call.
-inline double add_exact(double x, std::int64_t n, std::uint64_t d, unsigned s) {
+// add_exact outside add_in_binade's case, by add_fast where it applies.
+DATETIME_DETAIL_OUT_OF_LINE inline double add_outside_binade(double x, std::int64_t n, std::uint64_t d, unsigned s) {
     double fast = 0;
     return add_fast(x, n, d, s, fast) ? fast : add_general(x, n, d, s);
+}
+
+// The same, by add_in_binade where it applies: kept small so that it
+// inlines, its division by a constant d a product, and only the dates
+// outside its binade are a call.
+inline double add_exact(double x, std::int64_t n, std::uint64_t d, unsigned s) {
+    double fast = 0;
+    return add_in_binade(x, n, d, s, fast) ? fast : add_outside_binade(x, n, d, s);
 }
 
 // The largest double below a positive normal one.

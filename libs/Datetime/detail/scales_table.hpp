@@ -338,6 +338,64 @@ inline bool read_file(const std::string& path, list_reader& reader) {
     return true;
 }
 
+// Where to start looking for the entry in force at a Julian date, by
+// 64-day bucket from 1972-01-01: the entry in force at each bucket's first
+// midnight, up to the last entry's bucket (2^16 buckets, 11,000 years, at
+// most). One load finds the entry but where a step falls in the bucket,
+// where a search costs a mispredicted branch at each of its steps. The
+// index is a start only: the caller walks from it over the exact
+// starts, so a date that rounds into another bucket still finds its entry.
+struct entry_index {
+    static const unsigned bucket_shift = 6;
+    static const std::size_t max_buckets = std::size_t(1) << 16;
+
+    std::vector<std::uint32_t> first;
+    double end = 0;          // days from 1972-01-01 to the end of the last entry's bucket
+    std::uint32_t last = 0;  // the last entry indexed, for every date after it
+    bool complete = true;    // false once an entry lies past max_buckets
+
+    // Entry i begins day number `day`; entries come in increasing order,
+    // the first on 1972-01-01.
+    void add(std::int64_t day, std::size_t i) {
+        const auto b = static_cast<std::uint64_t>(day - leap_era_day) >> bucket_shift;
+        if (b >= max_buckets || i >= 0xffffffffu) {
+            complete = false;
+            return;
+        }
+        last = static_cast<std::uint32_t>(i);
+        first.resize(static_cast<std::size_t>(b) + 1, last == 0 ? 0 : last - 1);
+        if (((day - leap_era_day) & ((1 << bucket_shift) - 1)) == 0) {
+            first[static_cast<std::size_t>(b)] = last;
+        }
+        end = static_cast<double>((b + 1) << bucket_shift);
+    }
+
+    // The entry to start from for Julian date x, or false where x lies
+    // past the index and an entry there is not in it.
+    bool start(double x, std::size_t& i) const {
+        const double days = x - (static_cast<double>(leap_era_day) - 0.5);  // exact for the dates of the table
+        if (!(days < end)) {
+            i = last;
+            return complete;
+        }
+        i = first[days > 0 ? static_cast<std::size_t>(static_cast<std::int64_t>(days)) >> bucket_shift : 0];
+        return true;
+    }
+};
+
+// From entry i of n, the last whose start(j) is at or before x, or 0 where
+// x is before every start: the starts increase.
+template <class Start>
+inline std::size_t walk(std::size_t i, std::size_t n, double x, Start start) {
+    while (i + 1 < n && x >= start(i + 1)) {
+        ++i;
+    }
+    while (i > 0 && x < start(i)) {
+        --i;
+    }
+    return i;
+}
+
 // The leap-second table's index helpers, which are not part of its
 // interface, for the machinery of the conversions (the table's friend).
 struct table_access {
