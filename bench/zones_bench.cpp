@@ -350,6 +350,34 @@ const bool registered = [] {
         return std::array<int, 6>{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
     });
 
+    // The wall clock alone, and the fields of the UTC instants without a
+    // zone: the two parts of to_local_fields.
+    add("to_local_value/Datetime", [](benchmark::State& state) {
+        const ZoneInputs& in = zone_inputs();
+        run(state, [&](std::size_t i) { benchmark::DoNotOptimize(to_local(in.before_values[i], in.zone)); });
+    });
+    add("utc_fields/Datetime", [](benchmark::State& state) {
+        const ZoneInputs& in = zone_inputs();
+        run(state, [&](std::size_t i) { benchmark::DoNotOptimize(in.before_values[i].fields()); });
+    });
+    add("utc_fields/glibc_gmtime_r", [](benchmark::State& state) {
+        const ZoneInputs& in = zone_inputs();
+        const auto fields = [&](std::size_t i) {
+            const time_t when = in.before_2038[i];
+            tm out{};
+            gmtime_r(&when, &out);
+            return out;
+        };
+        const bool agrees = verify(state, [&](std::size_t i) {
+            const tm t = fields(i);
+            return same_fields(in.before_values[i].fields(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                               t.tm_min, t.tm_sec);
+        });
+        if (agrees) {
+            run(state, [&](std::size_t i) { benchmark::DoNotOptimize(fields(i)); });
+        }
+    });
+
     from_local_row("Datetime", [](std::size_t i) {
         const ZoneInputs& in = zone_inputs();
         return seconds_of(from_local(in.wall_values[i], in.zone));
