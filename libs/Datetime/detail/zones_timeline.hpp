@@ -538,15 +538,18 @@ private:
         periodic_before_ = periodic_ && everywhere;
     }
 
-    // The index over 1900 to two years past the cycle's end (or 2100).
+    // The index over 1900 to two years past the cycle's end (or 2100), and
+    // not past 2600: a file whose transitions run on beyond (no zone's do)
+    // is searched there, rather than sizing the index by its last one.
     void build_index() {
         if (starts_.empty()) {
             return;
         }
         index_start_ = -2208988800;  // 1900-01-01T00:00:00Z
         const std::int64_t two_years = 2LL * 31622400;
-        const std::int64_t end =
-            std::max(cycle_start_ + cycle_seconds, static_cast<std::int64_t>(4102444800)) + two_years;  // or 2100
+        const std::int64_t end = std::min(
+            std::max(cycle_start_ + cycle_seconds, static_cast<std::int64_t>(4102444800)) + two_years,  // or 2100
+            static_cast<std::int64_t>(19880899200));                                                    // 2600
         const std::size_t steps = static_cast<std::size_t>((end - index_start_) >> index_shift) + 1;
         index_.resize(steps);
         std::size_t c = 0;
