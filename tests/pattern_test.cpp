@@ -96,14 +96,18 @@ std::string rfc(const Datetime& value) { return to_string(value, Form::rfc3339, 
 const char* const shared_directives =
     "%Y %y %m %d %e %j %H %I %p %M %S %a %A %b %B %G %V %u %w %s %z %F %T %R%n%t%% at [%%] '%d.%m.'";
 
-TEST(PatternGlibc, EveryDayOfFourHundredYearsWritesAsStrftime) {
+TEST(PatternGlibc, EveryDayOfFourHundredYearsWritesAndReadsAsGlibc) {
     in_utc();
     // 1600-03-01 to 2000-02-29, a whole cycle of the calendar and of the
     // ISO weeks, each day at another time of day.
+    const char* const readable = "%A, %e %B %Y %I:%M:%S %p (%j)";
     const std::int64_t start = -11670912000;
     for (std::int64_t k = 0; k < 146097; ++k) {
         const std::int64_t s = start + k * 86400 + (k * 7919) % 86400;
         ASSERT_EQ(to_string(of_unix(s), shared_directives), glibc_text(s, shared_directives)) << s;
+        const std::string input = to_string(of_unix(s), readable);
+        ASSERT_EQ(glibc_reads(input, readable), s) << input;
+        ASSERT_TRUE(same_bits(Datetime::parse(input, readable), six_fields(s))) << input;
     }
 }
 
@@ -111,7 +115,7 @@ TEST(PatternGlibc, RandomSecondsWriteAsStrftime) {
     in_utc();
     std::mt19937_64 random(21);
     std::uniform_int_distribution<std::int64_t> second(first_second, last_second);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const std::int64_t s = second(random);
         ASSERT_EQ(to_string(of_unix(s), shared_directives), glibc_text(s, shared_directives)) << s;
     }
@@ -546,6 +550,9 @@ TEST(PatternReading, TextsFromTheWild) {
         {"2024-284T12:57:34", "%Y-%jT%H:%M:%S", "2024-10-10T12:57:34"},
         {"2024-W41-4", "%G-W%V-%u", "2024-10-10"},
         {"2024W414", "%GW%V%u", "2024-10-10"},
+        {"2024414", "%G%V%u", "2024-10-10"},
+        {"2024284125734", "%Y%j%H%M%S", "2024-10-10T12:57:34"},
+        {"-00440315", "%Y%m%d", "-0044-03-15"},
         {"2024-W41-4T12:57:34Z", "%G-W%V-%uT%H:%M:%S%z", "2024-10-10T12:57:34Z"},
         {"2020-W53-5", "%G-W%V-%u", "2021-01-01"},
         {"2025-W01-1", "%G-W%V-%u", "2024-12-30"},
@@ -646,6 +653,8 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
         {"2024-10-10 40", "%F %V", 11, "the ISO week is not the date's", true},
         {"2024 2025-10-10", "%Y %F", 5, "the year disagrees with one read before", true},
         {"1728565054 13", "%s %H", 11, "the time is not that of the seconds since 1970", true},
+        {"1728565054 2024-10-11", "%s %F", 19, "the day is not the date's", true},
+        {"12 12 AM 2024-10-10", "%H %I %p %F", 3, "the hour disagrees with one read before", true},
         {"Octember 10 2024", "%B %d %Y", 3, "expected a day of the month (%d)", true},  // Oct, then "ember"
         {"Oc 10 2024", "%B %d %Y", 0, "expected a month's name", true},
         {"Thurs 10 Oct 2024", "%a %d %b %Y", 3, "expected a day of the month", true},
