@@ -23,6 +23,9 @@
 //   d + std::chrono::milliseconds(n);      // n steps of 1 ms, one rounding
 //   d.julian_date() - 2400000.5;           // the modified Julian date, 60623.60247...
 //   d.to_time_point<std::chrono::seconds>();  // 1731162454 s since 1970
+//   d.floor(std::chrono::hours(24));       // 2024:11:09T00:00:00
+//   elapsed<std::chrono::seconds>(t, d);   // 2597400 s, whole ticks
+//   Datetime(2000, 1, 1).julian_epoch();   // 2000.0
 //
 // What it promises:
 // - Integer fields are taken as they come and carried like a calendar
