@@ -121,7 +121,9 @@ void second_rows(const std::string& kind, const std::string& library, Answer ans
     const std::pair<const char*, const SecondInputs& (*)()> spans[] = {{"after_2017", recent}, {"1972_2030", spread}};
     for (const auto& span : spans) {
         const auto inputs = span.second;
-        add(kind + "_" + span.first + "/" + library, [kind, inputs, answer, work](benchmark::State& state) {
+        std::string name = kind;
+        name += std::string("_") + span.first + "/" + library;
+        add(name, [kind, inputs, answer, work](benchmark::State& state) {
             const SecondInputs& in = inputs();
             const bool to_tai = kind == "tai_from_utc";
             const bool agrees = verify(state, [&](std::size_t i) {

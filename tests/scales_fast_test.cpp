@@ -19,10 +19,11 @@ namespace {
 __extension__ using i128 = __int128;
 
 // The double nearest to x + n / (d * 2^s), ties to even, for x in
-// [2^21, 2^22), s <= 32 and a sum in [2^20, 2^23): in units of
-// 1 / (d 2^(s + 31)) days the sum is Z = M d 2^s + n 2^31 (M the
+// [2^21, 2^22), s <= 32 and a sum in [2^20, 2^23), into sum; false for a
+// sum outside (no NaN for it: -ffast-math may assume there is none). In
+// units of 1 / (d 2^(s + 31)) days the sum is Z = M d 2^s + n 2^31 (M the
 // significand of x), below 2^126, rounded to the ulp of its binade.
-double nearest_sum(double x, std::int64_t n, std::uint64_t d, unsigned s) {
+bool nearest_sum(double x, std::int64_t n, std::uint64_t d, unsigned s, double& sum) {
     const std::uint64_t m = (std::bit_cast<std::uint64_t>(x) & 0xfffffffffffffu) | 1ull << 52;
     const i128 unit = static_cast<i128>(d) << s;  // 2^-31 days
     const i128 z = static_cast<i128>(m) * unit + (static_cast<i128>(n) << 31);
@@ -37,10 +38,18 @@ double nearest_sum(double x, std::int64_t n, std::uint64_t d, unsigned s) {
             ++q;
         }
         if (q >= (static_cast<i128>(1) << 52) && q <= (static_cast<i128>(1) << 53)) {
-            return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(q)), -31 + shift);
+            sum = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(q)), -31 + shift);
+            return true;
         }
     }
-    return std::nan("");
+    return false;
+}
+
+// The same where the sum is known to lie there.
+double nearest_sum(double x, std::int64_t n, std::uint64_t d, unsigned s) {
+    double sum = 0;
+    EXPECT_TRUE(nearest_sum(x, n, d, s, sum)) << std::hexfloat << x << " + " << n;
+    return sum;
 }
 
 struct offset_kind {
@@ -76,8 +85,8 @@ TEST(ScalesFast, SumsInTheBinadeOf1029To6770AreTheNearestDouble) {
             if (i < 49) {
                 n = (i / 7 % 2 == 0 ? 1 : -1) * static_cast<std::int64_t>(i / 14 + 1);
             }
-            const double want = nearest_sum(x, n, k.d, k.s);
-            if (std::isnan(want)) {
+            double want = 0;
+            if (!nearest_sum(x, n, k.d, k.s, want)) {
                 continue;  // the sum is outside [2^20, 2^23): no oracle here
             }
             double fast = 0;
@@ -124,12 +133,12 @@ int offset_by_scan(const leap_second_table& t, double x) {
 
 // UTC of TAI tai by a scan: the last entry whose midnight, converted to
 // TAI, is at or before it, and the last double before the next midnight
-// where the reading reaches it (inside a positive step); NaN before the
-// first, in the drift of the 1960s.
-double utc_by_scan(const leap_second_table& t, double tai) {
+// where the reading reaches it (inside a positive step), into utc; false
+// before the first, in the drift of the 1960s.
+bool utc_by_scan(const leap_second_table& t, double tai, double& utc) {
     const std::vector<leap_second_table::entry>& entries = t.entries();
     if (tai < nearest_sum(entries[0].utc.julian_date(), entries[0].tai_minus_utc * 1000ll, 84375, 10)) {
-        return std::nan("");
+        return false;
     }
     std::size_t found = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -137,11 +146,11 @@ double utc_by_scan(const leap_second_table& t, double tai) {
             found = i;
         }
     }
-    const double u = nearest_sum(tai, -entries[found].tai_minus_utc * 1000ll, 84375, 10);
-    if (found + 1 < entries.size() && u >= entries[found + 1].utc.julian_date()) {
-        return std::nextafter(entries[found + 1].utc.julian_date(), 0.0);
+    utc = nearest_sum(tai, -entries[found].tai_minus_utc * 1000ll, 84375, 10);
+    if (found + 1 < entries.size() && utc >= entries[found + 1].utc.julian_date()) {
+        utc = std::nextafter(entries[found + 1].utc.julian_date(), 0.0);
     }
-    return u;
+    return true;
 }
 
 TEST(ScalesFast, TheEntryIndexFindsTheEntryTheScanFinds) {
@@ -155,11 +164,11 @@ TEST(ScalesFast, TheEntryIndexFindsTheEntryTheScanFinds) {
         {"the built-in days", {}, false},
         {"every day", {}, true},
         {"at the buckets' first days", {0, 64, 128, 129, 192, 640, 641, 642, 700}, true},
-        {"two in a bucket, then none for long", {0, 3, 5, 64 * 40 + 63, 64 * 41}, false},
+        {"two in a bucket, then none for long", {0, 3, 5, 2623, 2624}, false},  // 2624 = 41 * 64
         {"past the buckets", {0, 181, 365, far - 64, far, far + 1, far + 200}, true},
     };
     for (const leap_second_table::entry& e : leap_second_table::built_in().entries()) {
-        lists[0].days.push_back(static_cast<std::int64_t>(e.utc.julian_date() + 0.5) - 2441318);
+        lists[0].days.push_back(std::llround(e.utc.julian_date() - 2441317.5));
     }
     for (std::int64_t d = 0; d < 300; ++d) {
         lists[1].days.push_back(d);
@@ -193,12 +202,13 @@ TEST(ScalesFast, TheEntryIndexFindsTheEntryTheScanFinds) {
                       std::bit_cast<std::uint64_t>(nearest_sum(x, offset * 1000ll, 84375, 10)))
                 << l.what << std::hexfloat << ": " << x;
             for (const double t_in : {tai, x}) {
-                if (std::isnan(utc_by_scan(t, t_in))) {
-                    continue;
+                double want = 0;
+                if (utc_by_scan(t, t_in, want)) {
+                    ASSERT_EQ(
+                        std::bit_cast<std::uint64_t>(utc_from_tai(Datetime::from_julian_date(t_in), t).julian_date()),
+                        std::bit_cast<std::uint64_t>(want))
+                        << l.what << std::hexfloat << ": " << t_in;
                 }
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(utc_from_tai(Datetime::from_julian_date(t_in), t).julian_date()),
-                          std::bit_cast<std::uint64_t>(utc_by_scan(t, t_in)))
-                    << l.what << std::hexfloat << ": " << t_in;
             }
         }
     }
