@@ -143,6 +143,7 @@ const std::vector<date::utc_seconds>& utc_of(const SecondInputs& in) {
     std::vector<date::utc_seconds>& v = made[&in];
     if (v.empty()) {
         for (const Datetime& tai : in.tai) {
+            // cppcheck-suppress useStlAlgorithm
             v.emplace_back(std::chrono::seconds(tai_seconds(tai) - 10));
         }
     }
