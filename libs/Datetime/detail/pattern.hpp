@@ -825,19 +825,22 @@ inline bool starts_with_word(const char* p, const char* last, const char* word, 
     return true;
 }
 
-// The index of the name or its three-letter abbreviation at p, the full name
-// tried first; -1 where none is there.
+// The index of the name or its three-letter abbreviation at p, the full
+// name taken where it is there; -1 where neither is. The abbreviations
+// differ, so one comparison of three letters finds the only candidate; a
+// byte matches a letter in either case where they agree but for bit 0x20,
+// which only the letter's two cases do.
 inline int read_name(const char*& p, const char* last, const char (*names)[10], int count) {
-    for (int i = 0; i < count; ++i) {
-        const std::size_t n = std::strlen(names[i]);
-        if (starts_with_word(p, last, names[i], n)) {
-            p += n;
-            return i;
-        }
+    if (last - p < 3) {
+        return -1;
     }
+    const int a = p[0] | 0x20;
+    const int b = p[1] | 0x20;
+    const int c = p[2] | 0x20;
     for (int i = 0; i < count; ++i) {
-        if (starts_with_word(p, last, names[i], 3)) {
-            p += 3;
+        if (a == (names[i][0] | 0x20) && b == (names[i][1] | 0x20) && c == (names[i][2] | 0x20)) {
+            const std::size_t n = std::strlen(names[i]);
+            p += starts_with_word(p, last, names[i], n) ? n : 3;
             return i;
         }
     }
