@@ -4,10 +4,11 @@
 // Hinnant's date::parse from an istringstream, all on the same instants.
 // Every contender's answer is checked for every input before it is timed.
 // The rows register themselves before main runs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -30,9 +31,8 @@ const char* const log_pattern = "%d/%b/%Y:%H:%M:%S %z";
 const std::vector<std::string>& http_dates() {
     static const std::vector<std::string> all = [] {
         std::vector<std::string> v;
-        for (const Datetime& value : inputs().values) {
-            v.push_back(to_string(value, http_pattern));
-        }
+        std::transform(inputs().values.begin(), inputs().values.end(), std::back_inserter(v),
+                       [](const Datetime& value) { return to_string(value, http_pattern); });
         return v;
     }();
     return all;
@@ -114,8 +114,7 @@ void read_row(const std::string& library, Read read) {
     // buffer is for the check.
     write_row("HinnantDate_format", [](char* buffer, std::size_t i) {
         const std::string text = date::format(http_pattern, inputs().instants[i]);
-        std::memcpy(buffer, text.data(), text.size());
-        return buffer + text.size();
+        return std::copy(text.begin(), text.end(), buffer);
     });
 #else
     missing("write_http_date/HinnantDate_format", "libhowardhinnant-date-dev");

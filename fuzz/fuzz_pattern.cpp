@@ -78,46 +78,40 @@ bool starts_with_digit(const Element& e) {
     return e.directive == 0 ? is_digit(e.byte) : one_of(e.directive, "YymdejHIMSGVuwsFTR*#");
 }
 
+// Whether the text of element e may run into that of the next when read:
+// a number of a varying length (%Y %G %s %E*S, and %e, whose space may go)
+// into a digit, a second into a fraction's '.' or ',', a name into a letter
+// that might make it a longer name.
+bool runs_into(const Element& e, const Element& next) {
+    if (one_of(e.directive, "YGs*e") && starts_with_digit(next)) {
+        return true;
+    }
+    return next.directive == 0 && ((one_of(e.directive, "ST*s") && (next.byte == '.' || next.byte == ',')) ||
+                                   (one_of(e.directive, "aAbB") && is_letter(next.byte)));
+}
+
+// White space but ' ', which a space before it in the pattern would take.
+bool other_space(char c) { return c == '\n' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
 // Whether every text the pattern writes from an instant reads back as that
 // instant: the pattern names the date in full (not by %y), the hour and the
-// minute, and the second by %E*S; no number of a varying length (%Y %G %s
-// %E*S, and %e, whose space may go) runs into a digit; no fraction's '.'
-// or ',' follows a second; no letter follows a name, which might read as
-// a longer name; and no white space but ' ' stands in the pattern, which a
-// space before it would take.
+// minute, and the second by %E*S, and no element runs into the next.
 bool round_trips(const std::string& pattern) {
     const std::vector<Element> v = elements(pattern);
     std::string has;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        const Element& e = v[i];
-        const Element* const next = i + 1 < v.size() ? &v[i + 1] : nullptr;
-        if (e.directive == 0) {
-            if (e.byte != ' ' &&
-                (e.byte == '\n' || e.byte == '\t' || e.byte == '\v' || e.byte == '\f' || e.byte == '\r')) {
-                return false;
-            }
-            continue;
-        }
-        has += e.directive;
-        if (next == nullptr) {
-            continue;
-        }
-        if (one_of(e.directive, "YGs*e") && starts_with_digit(*next)) {
+        if (v[i].directive == 0 ? other_space(v[i].byte) : i + 1 < v.size() && runs_into(v[i], v[i + 1])) {
             return false;
         }
-        if (one_of(e.directive, "ST*s") && next->directive == 0 && (next->byte == '.' || next->byte == ',')) {
-            return false;
-        }
-        if (one_of(e.directive, "aAbB") && next->directive == 0 && is_letter(next->byte)) {
-            return false;
+        if (v[i].directive != 0) {
+            has += v[i].directive;
         }
     }
     const auto any = [&has](const char* set) { return has.find_first_of(set) != std::string::npos; };
     const bool date = any("s") || (any("YF") && any("mbBF") && any("deF")) || (any("YF") && any("j")) ||
                       (any("G") && any("V") && any("uwaA"));
     const bool hour = any("HTRs") || (any("I") && any("p"));
-    const bool minute = any("MTRs");
-    return date && hour && minute && any("*") && !any("y");
+    return date && hour && any("MTRs") && any("*") && !any("y");
 }
 
 // Writes value by the pattern: to_string and to_chars agree, to_chars
