@@ -120,11 +120,11 @@ template <class Answer, class Work>
 void second_rows(const std::string& kind, const std::string& library, Answer answer, Work work) {
     const std::pair<const char*, const SecondInputs& (*)()> spans[] = {{"after_2017", recent}, {"1972_2030", spread}};
     for (const auto& span : spans) {
-        const auto inputs = span.second;
+        const auto span_inputs = span.second;
         std::string name = kind;
         name += std::string("_") + span.first + "/" + library;
-        add(name, [kind, inputs, answer, work](benchmark::State& state) {
-            const SecondInputs& in = inputs();
+        add(name, [kind, span_inputs, answer, work](benchmark::State& state) {
+            const SecondInputs& in = span_inputs();
             const bool to_tai = kind == "tai_from_utc";
             const bool agrees = verify(state, [&](std::size_t i) {
                 return answer(in, i) == (to_tai ? tai_seconds(in.tai[i]) : in.instants[i].time_since_epoch().count());

@@ -125,6 +125,7 @@ int offset_by_scan(const leap_second_table& t, double x) {
     int offset = 0;
     for (const leap_second_table::entry& e : t.entries()) {
         if (x >= e.utc.julian_date()) {
+            // cppcheck-suppress useStlAlgorithm
             offset = e.tai_minus_utc;
         }
     }
@@ -181,6 +182,7 @@ TEST(ScalesFast, TheEntryIndexFindsTheEntryTheScanFinds) {
         std::vector<double> xs;
         for (const std::int64_t d : l.days) {
             for (const double around : {-1e-9, 0.0, 1e-9, 0.5, 0.9999}) {
+                // cppcheck-suppress useStlAlgorithm
                 xs.push_back(first + static_cast<double>(d) + around);
             }
         }
