@@ -6,7 +6,8 @@
 // TAI -> TT -> TAI and TAI -> GPS -> TAI back to themselves bit for bit where
 // the two scales share a binade (see comes_back), outside steps, and whose
 // UTC text reads back
-// within a nanosecond and an ulp; or a UTC text, which
+// within a nanosecond and an ulp, and whose typed conversions, whole units
+// and GPS weeks agree; or a UTC text, which
 // tai_from_utc_string refuses or reads to an instant whose text reads back
 // the same.
 #include <Datetime/scales.hpp>
@@ -81,6 +82,18 @@ void check_fixed(double x) {
     const Datetime gps = gps_from_tai(value);
     if (comes_back(x, gps.julian_date())) {
         require(bits_of(tai_from_gps(gps).julian_date()) == bits_of(x));
+    }
+    require(bits_of(to_gps(tai_datetime(value)).julian_date()) == bits_of(gps.julian_date()));
+    // Below 2^40 days: whole units a unit apart at most and in order, and
+    // a GPS week and second that give back the instant within half a
+    // millisecond.
+    if (std::fabs(x) < 1099511627776.0) {
+        const Datetime low = value.floor(std::chrono::hours(6));
+        const Datetime high = value.ceil(std::chrono::hours(6));
+        require(low <= high && high.julian_date() - low.julian_date() <= 0.25 + std::fabs(x) * 8.881784197001252e-16);
+        const gps_week_time w = gps_week(gps_datetime(value), 3);
+        const double back = from_gps_week(w.week, w.second_of_week).julian_date();
+        require(std::fabs(back - x) <= 0.0005 / 86400 + std::fabs(x) * 8.881784197001252e-16);
     }
 }
 
