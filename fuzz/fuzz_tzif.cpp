@@ -6,7 +6,7 @@
 // interval that holds the instant and meets its neighbours, an abbreviation
 // that ends; resolve and from_local on the wall clock of the instant give
 // it back where no other change lies within three days; the text in the
-// zone is written.
+// zone is written, to a buffer of just its size too.
 #include <Datetime/zones.hpp>
 #include <chrono>
 #include <cmath>
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,11 +44,26 @@ bool finite(const Datetime& d) { return std::isfinite(d.julian_date()); }
 // beyond, an interval's end cannot be told to the second.
 bool resolves_seconds(const Datetime& d) { return std::fabs(d.julian_date()) < 34359738368.0; }
 
+// The text is what to_chars writes into a buffer of just its size (on the
+// heap, so that AddressSanitizer sees a byte past it), and a byte less
+// takes nothing.
+template <class Form>
+void check_text_fits(const std::string& text, const Datetime& utc, const time_zone& zone, Form form) {
+    std::vector<char> buffer(text.size());
+    char* const first = buffer.data();
+    require(to_chars(first, first + buffer.size(), utc, zone, form) == first + buffer.size());
+    require(std::string(first, buffer.size()) == text);
+    require(to_chars(first, first + buffer.size() - 1, utc, zone, form) == nullptr);
+}
+
 void check_text(const Datetime& utc, const time_zone& zone) {
     const std::string rfc3339 = to_string(utc, zone, 3);
     require(rfc3339.size() >= 24);  // 2024-10-10T14:57:34.250Z at the least
-    const std::string pattern = to_string(utc, zone, "%Y-%m-%dT%H:%M:%S%z %Ez %Z");
-    require(pattern.size() >= 32);  // 2024-10-10T14:57:34+0200 +02:00 and the abbreviation
+    check_text_fits(rfc3339, utc, zone, 3);
+    const char* const pattern = "%Y-%m-%dT%H:%M:%S%z %Ez %Z";
+    const std::string text = to_string(utc, zone, pattern);
+    require(text.size() >= 32);  // 2024-10-10T14:57:34+0200 +02:00 and the abbreviation
+    check_text_fits(text, utc, zone, pattern);
 }
 
 // The wall clock of t reads back as t, alone, where the interval holding t
