@@ -456,6 +456,34 @@ TEST(ZonesLocal, RoundTripOverAYear) {
     }
 }
 
+// A value is in the interval of the second it prints as: every double
+// around each transition's second less a half, in the fixed-point range
+// and beyond it (before 1842, after 2.9 million years), on either side.
+TEST(ZonesLocal, IntervalOfThePrintedSecond) {
+    const time_zone z = central_europe();
+    for (const int year : {-3000, 1500, 1900, 2030, 2500, 9999, 2900000, 3000000, 200000000}) {
+        const std::int64_t days_to_year =
+            datetime_detail::days_from_any_year(year, 1, 1) - datetime_detail::zone_epoch_day;
+        const std::int64_t t = unix_seconds(sys_days(std::chrono::year(2030) / March / Sunday[last]) + hours(1));
+        // The rule repeats every 400 years: the same change in `year`'s cycle.
+        const std::int64_t shift = (days_to_year - unix_seconds(sys_days(2030y / January / 1)) / 86400) / 146097;
+        const std::int64_t change = t + shift * 146097 * 86400;
+        const double half_before =
+            2440587.5 + static_cast<double>(change / 86400) + (static_cast<double>(change % 86400) - 0.5) / 86400;
+        double x = half_before;
+        for (int i = 0; i < 8; ++i) {
+            x = std::nextafter(x, -1e300);
+        }
+        for (int i = 0; i < 16; ++i, x = std::nextafter(x, 1e300)) {
+            const Datetime v = Datetime::from_julian_date(x);
+            const datetime_detail::instant p = datetime_detail::split(x);
+            const std::int64_t printed = (p.day_number - datetime_detail::zone_epoch_day) * 86400 + p.second_of_day;
+            const int expected = printed >= change ? 7200 : 3600;
+            ASSERT_EQ(z.at(v).utc_offset, expected) << year << ' ' << i;
+        }
+    }
+}
+
 #ifdef __SIZEOF_INT128__
 // Whether y is the double nearest to x + seconds, ties to even, in 128-bit
 // integers: with 2^32 units of a day (every double from 2^20 to 2^31 days is

@@ -122,6 +122,25 @@ inline bool printed_second_fast(double jd, std::int64_t& second) {
     return true;
 }
 
+// The fewest 2^-32 days from Julian date 0 that print as second t since
+// 1970 or later: jd prints at t or later where its exact value is at least
+// t - 1/2 s, 2^32 (2440587.5 + (t - 1/2) / 86400) units. Clamped beyond
+// 2^20 and 2^30 days, where no value of printed_second_fast's range lies.
+inline std::int64_t units_of_second(std::int64_t t) {
+    const std::int64_t low = ((1ll << 20) + 1 - zone_epoch_day) * 86400;  // day 2^20 + 1 begins
+    const std::int64_t high = ((1ll << 30) - zone_epoch_day) * 86400;     // day 2^30 begins
+    if (t < low) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    if (t >= high) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    // (t - 1/2) / 86400 days is (2t - 1) 2^24 / 675 units, and 2t - 1 = 675 q + r.
+    const std::int64_t q = floor_div(2 * t - 1, 675);
+    const std::int64_t r = 2 * t - 1 - 675 * q;
+    return zone_epoch_day * 4294967296 - 2147483648 + q * 16777216 + (r * 16777216 + 674) / 675;
+}
+
 // The double nearest to second s of day `day` (s in [0, 86400)).
 inline double double_at_second(std::int64_t day, std::int64_t s) {
     if (day > (1ll << 20) && day < (1ll << 30) - 1) {
@@ -167,10 +186,14 @@ inline std::vector<std::pair<std::int64_t, bool> > rule_changes(const zone_rule&
     const std::int64_t complete = (days_from_any_year(to + 1, 1, 1) - 8 - zone_epoch_day) * 86400;
     std::vector<std::pair<std::int64_t, bool> > changes;
     changes.reserve(static_cast<std::size_t>(2 * (to - from + 1)));
+    std::int64_t first = days_from_any_year(from, 1, 1);
     for (std::int64_t year = from; year <= to; ++year) {
+        const bool leap = is_leap_year(year);
         const std::int64_t start =
-            (rule_day(rule.start, year) - zone_epoch_day) * 86400 + rule.start.time - rule.std_offset;
-        const std::int64_t end = (rule_day(rule.end, year) - zone_epoch_day) * 86400 + rule.end.time - rule.dst_offset;
+            (rule_day(rule.start, first, leap) - zone_epoch_day) * 86400 + rule.start.time - rule.std_offset;
+        const std::int64_t end =
+            (rule_day(rule.end, first, leap) - zone_epoch_day) * 86400 + rule.end.time - rule.dst_offset;
+        first += leap ? 366 : 365;
         const std::pair<std::int64_t, bool> both[2] = {std::make_pair(std::min(start, end), start < end),
                                                        std::make_pair(std::max(start, end), start >= end)};
         for (const std::pair<std::int64_t, bool>& change : both) {
@@ -225,9 +248,8 @@ public:
     // The interval that holds the UTC double jd.
     zone_interval at(double jd) const {
         std::int64_t cycles = 0;
-        const std::int64_t key = key_of(jd, cycles, 0);
         const std::size_t n = count_;
-        const std::size_t c = count_at_or_before(key);
+        const std::size_t c = count_at(jd, cycles);
         const zone_type& type = types_[segments_[c].type];
         zone_interval result = {type.utc_offset, type.is_dst, type.abbreviation,
                                 -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
@@ -250,14 +272,14 @@ public:
     // the offset in force.
     double wall_at(double jd) const {
         std::int64_t cycles = 0;
-        const zone_segment& s = segments_[count_at_or_before(key_of(jd, cycles, 0))];
+        const zone_segment& s = segments_[count_at(jd, cycles)];
         return add_units(jd, s.units, s.rest, s.offset);
     }
 
     // The UTC offset in force at the UTC double jd.
     std::int32_t offset_at(double jd) const {
         std::int64_t cycles = 0;
-        return segments_[count_at_or_before(key_of(jd, cycles, 0))].offset;
+        return segments_[count_at(jd, cycles)].offset;
     }
 
     // The instants that read as the wall-clock double jd. A UTC instant u
@@ -324,12 +346,20 @@ private:
     std::size_t cycle_last_ = 0;
     std::int64_t reduce_above_ = std::numeric_limits<std::int64_t>::max() / 4;  // the cycle's end, if periodic
     std::int64_t reduce_below_ = std::numeric_limits<std::int64_t>::min() / 4;  // its start, if periodic before
-    // The count of transitions at or before each step of 2^22 seconds (48
-    // days) from index_start_ on.
-    std::vector<std::uint32_t> index_;
-    std::int64_t index_start_ = 0;
+    // The lookups compare a value's own fixed-point count of 2^-32 days
+    // with each transition's least count that prints at or after it
+    // (units_of_second), so that the way from the double to the interval
+    // has no seconds in it, where the value's count lies in [quick_low_,
+    // quick_high_) and no cycle is taken off. The index holds the count of
+    // transitions at or before each step of 2^38 units (64 days) from
+    // unit_index_start_ (1900) on.
+    std::vector<std::int64_t> thresholds_;  // then a sentinel
+    std::vector<std::uint32_t> unit_index_;
+    std::int64_t unit_index_start_ = 0;
+    std::int64_t quick_low_ = 0;
+    std::int64_t quick_high_ = 0;
 
-    static const unsigned index_shift = 22;
+    static const unsigned unit_shift = 38;
 
     // The double nearest to second s since 1970, `cycles` cycles on.
     static double double_of_second(std::int64_t s, std::int64_t cycles) {
@@ -359,8 +389,8 @@ private:
     // The same before 1842 and after 2.9 million years, in days first, where
     // the seconds would not fit; a value without a date, and one beyond
     // 2^43 days from 1970 in a zone that does not repeat, is at the start
-    // or the end of time.
-    std::int64_t far_key_of(double jd, std::int64_t& cycles, std::int64_t margin) const {
+    // or the end of time. Out of line, so that the common path inlines.
+    DATETIME_DETAIL_RARE std::int64_t far_key_of(double jd, std::int64_t& cycles, std::int64_t margin) const {
         const instant t = split(jd);
         const std::int64_t far = 1ll << 60;
         if (!t.valid) {
@@ -383,23 +413,47 @@ private:
         return days * 86400 + t.second_of_day;
     }
 
-    // How many transitions lie at or before second key. Within the index
-    // a bucket of 48 days holds at most one transition in nearly every
-    // zone, so one step without a branch does, and the sentinel after the
-    // last transition ends the loop.
-    std::size_t count_at_or_before(std::int64_t key) const {
-        const std::uint64_t step = static_cast<std::uint64_t>(key - index_start_) >> index_shift;
-        if (step < index_.size()) {
-            std::size_t c = index_[static_cast<std::size_t>(step)];
-            c += starts_[c] <= key ? 1u : 0u;
-            while (starts_[c] <= key) {
-                ++c;
+    // How many transitions lie at or before the second jd prints as, and
+    // the cycles taken off to find them.
+    std::size_t count_at(double jd, std::int64_t& cycles) const {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &jd, sizeof bits);
+        if ((bits >> 52) - 1043u < 10u) {
+            const std::int64_t f = static_cast<std::int64_t>(jd * 4294967296.0);
+            const std::uint64_t step = static_cast<std::uint64_t>(f - unit_index_start_) >> unit_shift;
+            if (f >= quick_low_ && f < quick_high_ && step < unit_index_.size()) {
+                return count_at_units(f, static_cast<std::size_t>(step));
             }
-            return c;
+        }
+        return count_at_or_before(key_of(jd, cycles, 0));
+    }
+
+    // How many transitions lie at or before second key: within the index,
+    // those whose threshold lies at or before the key's, as
+    // units_of_second rises with every second there. A bucket of 64 days
+    // holds at most one transition in nearly every zone, so one step
+    // without a branch does, and the sentinel after the last transition
+    // ends the loop.
+    std::size_t count_at_or_before(std::int64_t key) const {
+        const std::int64_t f = units_of_second(key);
+        if (f >= unit_index_start_ && !unit_index_.empty()) {
+            const std::uint64_t step = static_cast<std::uint64_t>(f - unit_index_start_) >> unit_shift;
+            if (step < unit_index_.size()) {
+                return count_at_units(f, static_cast<std::size_t>(step));
+            }
         }
         const std::vector<std::int64_t>::const_iterator first = starts_.begin();
         return static_cast<std::size_t>(std::upper_bound(first, first + static_cast<std::ptrdiff_t>(count_), key) -
                                         first);
+    }
+
+    std::size_t count_at_units(std::int64_t f, std::size_t step) const {
+        std::size_t c = unit_index_[step];
+        c += thresholds_[c] <= f ? 1u : 0u;
+        while (thresholds_[c] <= f) {
+            ++c;
+        }
+        return c;
     }
 
     // What the lookups read, once the transitions are all there.
@@ -538,27 +592,38 @@ private:
         periodic_before_ = periodic_ && everywhere;
     }
 
-    // The index over 1900 to two years past the cycle's end (or 2100), and
-    // not past 2600: a file whose transitions run on beyond (no zone's do)
-    // is searched there, rather than sizing the index by its last one.
+    // The thresholds, and their index over 1900 to two years past the
+    // cycle's end (or 2100), and not past 2600: a file whose transitions run
+    // on beyond (no zone's do) is searched there, rather than sizing the
+    // index by its last one.
     void build_index() {
-        if (starts_.empty()) {
+        thresholds_.resize(count_ + 1);
+        for (std::size_t c = 0; c < count_; ++c) {
+            thresholds_[c] = units_of_second(starts_[c]);
+        }
+        thresholds_[count_] = std::numeric_limits<std::int64_t>::max();
+        const std::int64_t kept = 2 * 86400;  // as key_of keeps at an instant
+        quick_low_ =
+            periodic_before_ ? units_of_second(reduce_below_ + kept) : std::numeric_limits<std::int64_t>::min();
+        quick_high_ = periodic_ ? units_of_second(reduce_above_ + kept) : std::numeric_limits<std::int64_t>::max();
+        if (count_ == 0) {
             return;
         }
-        index_start_ = -2208988800;  // 1900-01-01T00:00:00Z
         const std::int64_t two_years = 2LL * 31622400;
         const std::int64_t end = std::min(
             std::max(cycle_start_ + cycle_seconds, static_cast<std::int64_t>(4102444800)) + two_years,  // or 2100
             static_cast<std::int64_t>(19880899200));                                                    // 2600
-        const std::size_t steps = static_cast<std::size_t>((end - index_start_) >> index_shift) + 1;
-        index_.resize(steps);
+        unit_index_start_ = units_of_second(-2208988800);  // 1900-01-01T00:00:00Z
+        const std::size_t steps =
+            static_cast<std::size_t>((units_of_second(end) - unit_index_start_) >> unit_shift) + 1;
+        unit_index_.resize(steps);
         std::size_t c = 0;
         for (std::size_t i = 0; i < steps; ++i) {
-            const std::int64_t step_start = index_start_ + (static_cast<std::int64_t>(i) << index_shift);
-            while (c < starts_.size() && starts_[c] <= step_start) {
+            const std::int64_t step_start = unit_index_start_ + (static_cast<std::int64_t>(i) << unit_shift);
+            while (c < count_ && thresholds_[c] <= step_start) {
                 ++c;
             }
-            index_[i] = static_cast<std::uint32_t>(c);
+            unit_index_[i] = static_cast<std::uint32_t>(c);
         }
     }
 };

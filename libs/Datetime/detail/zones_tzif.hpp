@@ -60,22 +60,25 @@ struct zone_file {
     zone_rule rule;
 };
 
-// Day number of the civil day a rule date names in a year: for Jn the
-// leap day is skipped, so J60 is always 1 March; n counts it.
-inline std::int64_t rule_day(const rule_date& d, std::int64_t year) {
-    const std::int64_t first = days_from_any_year(year, 1, 1);
+// Day number of the civil day a rule date names in the year that begins
+// on day `first`, a leap year or not: for Jn the leap day is skipped, so
+// J60 is always 1 March; n counts it. The month's first day comes from
+// the year's, without a calendar call per date, as loading takes 800.
+inline std::int64_t rule_day(const rule_date& d, std::int64_t first, bool leap) {
     if (d.form == rule_date::julian) {
-        return first + d.day - 1 + (d.day >= 60 && is_leap_year(year) ? 1 : 0);
+        return first + d.day - 1 + (d.day >= 60 && leap ? 1 : 0);
     }
     if (d.form == rule_date::zero_based) {
         return first + d.day;
     }
+    static const int before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const std::int64_t month_first = first + before_month[d.month - 1] + (leap && d.month > 2 ? 1 : 0);
     // Day d of week w: the first such weekday of the month, plus w - 1
     // weeks, stepped back into the month where w = 5 runs past its end.
-    const std::int64_t month_first = days_from_any_year(year, d.month, 1);
     const int weekday = weekday_of(month_first) % 7;  // 0 Sunday, as the rule counts
     int day = 1 + (d.day - weekday + 7) % 7 + 7 * (d.week - 1);
-    const int length = days_in_month(year, d.month);
+    const int length = lengths[d.month - 1] + (leap && d.month == 2 ? 1 : 0);
     while (day > length) {
         day -= 7;
     }
