@@ -286,8 +286,12 @@ TEST(EarthRotation, MatchesErfaFrom1600To2200) {
     EXPECT_TRUE(is_nan(earth_rotation_angle(ut1_datetime::from_julian_date(INFINITY))));
     EXPECT_TRUE(is_nan(gmst(ut1_datetime::from_julian_date(2451545.0), tt_datetime::from_julian_date(NAN))));
     // Far outside, still an angle of the circle.
-    const double far = gmst(ut1_datetime::from_julian_date(1e9), tt_datetime::from_julian_date(1e9));
-    EXPECT_TRUE(far >= 0 && far < 2 * M_PI);
+    for (double jd : {-1e300, -1e15, 1e9, 1e15, 1e300}) {
+        const double far = gmst(ut1_datetime::from_julian_date(jd), tt_datetime::from_julian_date(jd));
+        EXPECT_TRUE(far >= 0 && far < 2 * M_PI) << jd << ' ' << far;
+        const double era = earth_rotation_angle(ut1_datetime::from_julian_date(jd));
+        EXPECT_TRUE(era >= 0 && era < 2 * M_PI) << jd << ' ' << era;
+    }
 }
 
 }  // namespace

@@ -195,13 +195,15 @@ inline double rotation_turns(double ut1) {
     return fraction(turns);
 }
 
-// x reduced to [0, 2 pi) for |x| below 2^52 radians.
+// x reduced to [0, 2 pi) by the fraction of its turns: within an ulp of
+// a turn of the exact remainder, and 0 from 2^52 turns on, where no
+// fraction is left.
 inline double to_circle(double x) {
     if (x >= 0 && x < two_pi) {
         return x;
     }
-    const double reduced = opaque(x - opaque(two_pi * (x / two_pi - fraction(x / two_pi))));
-    return reduced >= two_pi ? reduced - two_pi : reduced < 0 ? reduced + two_pi : reduced;
+    const double reduced = opaque(two_pi * fraction(opaque(x / two_pi)));
+    return reduced < two_pi ? reduced : 0.0;
 }
 
 inline double earth_rotation_angle(double ut1) {
