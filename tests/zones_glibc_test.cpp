@@ -111,11 +111,11 @@ struct Reading {
     int month, day, hour, minute, second;
 };
 
-// glibc's zone: TZ names the file while it lives.
+// glibc's zone: TZ names the file while it lives (or is the rule given).
 class GlibcZone {
 public:
-    explicit GlibcZone(const std::string& path) {
-        setenv("TZ", (":" + path).c_str(), 1);
+    explicit GlibcZone(const std::string& path, bool rule = false) {
+        setenv("TZ", ((rule ? "" : ":") + path).c_str(), 1);
         tzset();
     }
     ~GlibcZone() {
@@ -296,6 +296,72 @@ TEST(ZonesGlibc, LocalTimesAroundEveryChange) {
             const std::int64_t high = change + std::max(before, after) + 7200;
             for (std::int64_t w = low - (low % 900 + 900) % 900; w <= high; w += 900) {
                 compare_wall(zone, w, offsets, last, name, bad);
+            }
+        }
+    }
+}
+
+// A version 3 TZif file of no transition whose footer is the rule, which
+// then holds throughout; its one time type is never used.
+std::string tzif_of_rule(const std::string& rule) {
+    std::string counts(24, '\0');  // isutcnt, isstdcnt, leapcnt, timecnt 0; typecnt 1, charcnt 4
+    counts[19] = 1;
+    counts[23] = 4;
+    const std::string header = "TZif3" + std::string(15, '\0') + counts;
+    const std::string block = std::string(6, '\0') + std::string("LMT", 4);  // offset 0, no DST, "LMT"
+    return header + block + header + block + "\n" + rule + "\n";
+}
+
+// The rules that end the installed zone files, each once, and rules of
+// forms no zone uses: all-year daylight time, Jn and zero-based days,
+// version 3's hours beyond 24 and below 0, seconds in a time, a southern
+// rule and one crossing midnight at both ends. (Not one whose end falls in
+// the next year: glibc and zoneinfo take each year's dates alone there,
+// where the changes follow one another, as tzcode makes them.)
+std::set<std::string> rules() {
+    std::set<std::string> out = {"EST5EDT,0/0,J365/25",
+                                 "<+03>-3<+04>,J60/2,300/3",
+                                 "AAA3BBB,M3.2.0/167,M11.1.0/-167",
+                                 "<-0330>3:30<-0230>,M3.2.0/2:30:15,M11.1.0/2:00:01",
+                                 "AAA-10BBB,M10.1.0,M4.1.0/3",
+                                 "AAA0BBB-1,J1/0,J365/24",
+                                 "AAA-1BBB-2,M3.5.6/-20,M10.5.6/40"};
+    for (const std::string& name : zone_names()) {
+        const std::string bytes = file_bytes(zone_directory() + "/" + name);
+        const std::size_t end = bytes.size() - 1;  // the footer's closing newline
+        const std::size_t start = bytes.rfind('\n', end - 1);
+        if (bytes.size() > 2 && bytes[end] == '\n' && start != std::string::npos && start + 1 < end) {
+            out.insert(bytes.substr(start + 1, end - start - 1));
+        }
+    }
+    return out;
+}
+
+// Each rule as glibc reads it from TZ, from 1970 (glibc works a rule's
+// changes out from 1970 on, and takes those of earlier years for 1970's) to
+// 2200: each side of every change, random instants, and the wall clock
+// around each change.
+TEST(ZonesGlibc, RulesReadAsGlibcReadsThem) {
+    constexpr std::int64_t year_2200 = 7258118400;
+    Mismatches bad;
+    for (const std::string& rule : rules()) {
+        const std::string bytes = tzif_of_rule(rule);
+        const time_zone zone = time_zone::from_tzif(bytes.data(), bytes.size(), rule);
+        const GlibcZone glibc(rule, true);
+        std::mt19937_64 random(std::hash<std::string>()(rule));
+        std::uniform_int_distribution<std::int64_t> any(0, year_2200);
+        for (int i = 0; i < 200; ++i) {
+            compare_with_glibc(zone, any(random), rule, bad);
+        }
+        for (const std::int64_t change : changes(zone, 0, year_2200)) {
+            compare_with_glibc(zone, change - 1, rule, bad);
+            compare_with_glibc(zone, change, rule, bad);
+            const long before = GlibcZone::at(change - 1).offset;
+            const long after = GlibcZone::at(change).offset;
+            const std::set<long> offsets = {before, after};
+            for (std::int64_t w = change + std::min(before, after) - 3600; w <= change + std::max(before, after) + 3600;
+                 w += 900) {
+                compare_wall(zone, w, offsets, std::nullopt, rule, bad);
             }
         }
     }
