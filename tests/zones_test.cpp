@@ -468,8 +468,9 @@ TEST(ZonesLocal, IntervalOfThePrintedSecond) {
         // The rule repeats every 400 years: the same change in `year`'s cycle.
         const std::int64_t shift = (days_to_year - unix_seconds(sys_days(2030y / January / 1)) / 86400) / 146097;
         const std::int64_t change = t + shift * 146097 * 86400;
+        const std::int64_t day = datetime_detail::floor_div(change, 86400);
         const double half_before =
-            2440587.5 + static_cast<double>(change / 86400) + (static_cast<double>(change % 86400) - 0.5) / 86400;
+            2440587.5 + static_cast<double>(day) + (static_cast<double>(change - 86400 * day) - 0.5) / 86400;
         double x = half_before;
         for (int i = 0; i < 8; ++i) {
             x = std::nextafter(x, -1e300);

@@ -196,10 +196,11 @@ inline std::vector<std::pair<std::int64_t, bool> > rule_changes(const zone_rule&
         first += leap ? 366 : 365;
         const std::pair<std::int64_t, bool> both[2] = {std::make_pair(std::min(start, end), start < end),
                                                        std::make_pair(std::max(start, end), start >= end)};
-        for (const std::pair<std::int64_t, bool>& change : both) {
-            if (change.first < complete) {
-                changes.push_back(change);
-            }
+        if (both[0].first < complete) {
+            changes.push_back(both[0]);
+        }
+        if (both[1].first < complete) {
+            changes.push_back(both[1]);
         }
     }
     if (!std::is_sorted(changes.begin(), changes.end())) {
@@ -360,6 +361,8 @@ private:
     std::int64_t quick_high_ = 0;
 
     static const unsigned unit_shift = 38;
+    // What key_of keeps inside the cycle, beyond a margin: two days.
+    static const std::int64_t kept_at_instant = 172800;
 
     // The double nearest to second s since 1970, `cycles` cycles on.
     static double double_of_second(std::int64_t s, std::int64_t cycles) {
@@ -378,7 +381,7 @@ private:
         if (!printed_second_fast(jd, key)) {
             return far_key_of(jd, cycles, margin);
         }
-        const std::int64_t kept = margin + 2 * 86400;
+        const std::int64_t kept = margin + kept_at_instant;
         if (key >= reduce_above_ + kept || key < reduce_below_ + kept) {
             cycles = floor_div(key - cycle_start_ - kept, cycle_seconds);
             key -= cycles * cycle_seconds;
@@ -602,7 +605,7 @@ private:
             thresholds_[c] = units_of_second(starts_[c]);
         }
         thresholds_[count_] = std::numeric_limits<std::int64_t>::max();
-        const std::int64_t kept = 2 * 86400;  // as key_of keeps at an instant
+        const std::int64_t kept = kept_at_instant;
         quick_low_ =
             periodic_before_ ? units_of_second(reduce_below_ + kept) : std::numeric_limits<std::int64_t>::min();
         quick_high_ = periodic_ ? units_of_second(reduce_above_ + kept) : std::numeric_limits<std::int64_t>::max();
