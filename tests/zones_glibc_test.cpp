@@ -308,7 +308,7 @@ std::string tzif_of_rule(const std::string& rule) {
     counts[19] = 1;
     counts[23] = 4;
     const std::string header = "TZif3" + std::string(15, '\0') + counts;
-    const std::string block = std::string(6, '\0') + std::string("LMT", 4);  // offset 0, no DST, "LMT"
+    const std::string block = std::string(6, '\0') + "LMT" + '\0';  // offset 0, no DST, "LMT"
     return header + block + header + block + "\n" + rule + "\n";
 }
 
