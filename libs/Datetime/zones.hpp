@@ -6,7 +6,7 @@
 //   const Datetime utc(2024, 10, 10, 12, 57, 34);
 //   berlin.at(utc).utc_offset;                       // 7200
 //   berlin.at(utc).abbreviation;                     // "CEST"
-//   to_local(utc, berlin);                           // Datetime(2024, 10, 10, 14, 57, 34)
+//   to_local(utc, berlin);                           // 2024:10:10T14:57:34, the wall clock
 //   to_string(utc, berlin, 3);                       // "2024-10-10T14:57:34.000+02:00"
 //   from_local(Datetime(2024, 10, 10, 14, 57, 34), berlin);  // 2024:10:10T12:57:34
 //   berlin.resolve(Datetime(2024, 3, 31, 2, 30, 0)).kind;    // local_kind::skipped
