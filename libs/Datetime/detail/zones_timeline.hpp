@@ -466,20 +466,22 @@ private:
             most_offset_ = std::max(most_offset_, o < 0 ? -o : o);
         }
         count_ = starts_.size();
-        start_doubles_.resize(count_);
-        segments_.resize(count_ + 1);
-        for (std::size_t c = 0; c <= count_; ++c) {
-            if (c < count_) {
-                start_doubles_[c] = double_of_second(starts_[c], 0);
-            }
-            zone_segment& s = segments_[c];
-            s.type = c == 0 ? before_ : type_after_[c - 1];
-            s.offset = types_[s.type].utc_offset;
+        // Each type's segment once, then one per transition.
+        std::vector<zone_segment> of_type(types_.size());
+        for (std::size_t i = 0; i < types_.size(); ++i) {
             std::int64_t q = 0;
             std::int64_t r = 0;
-            seconds_in_units(s.offset, q, r);
-            s.units = q;
-            s.rest = static_cast<std::uint16_t>(r);
+            seconds_in_units(types_[i].utc_offset, q, r);
+            const zone_segment segment = {q, types_[i].utc_offset, static_cast<std::uint16_t>(r),
+                                          static_cast<std::uint16_t>(i)};
+            of_type[i] = segment;
+        }
+        start_doubles_.resize(count_);
+        segments_.resize(count_ + 1);
+        segments_[0] = of_type[before_];
+        for (std::size_t c = 0; c < count_; ++c) {
+            start_doubles_[c] = double_of_second(starts_[c], 0);
+            segments_[c + 1] = of_type[type_after_[c]];
         }
         if (periodic_) {
             reduce_above_ = cycle_start_ + cycle_seconds;
@@ -548,6 +550,8 @@ private:
     void take_changes(const std::vector<std::pair<std::int64_t, bool> >& changes, std::int64_t last,
                       std::uint16_t standard, std::uint16_t daylight) {
         const std::uint16_t none = 0xffff;
+        starts_.reserve(starts_.size() + changes.size() + 1);
+        type_after_.reserve(type_after_.size() + changes.size() + 1);
         std::uint16_t current = starts_.empty() ? none : type_after_.back();
         bool taken_over = starts_.empty();
         bool dst = false;
