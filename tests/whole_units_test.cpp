@@ -3,9 +3,11 @@
 // integers and std::chrono's calendar for each boundary's fields, and
 // against std::chrono::floor and ceil on time points; the epochs against
 // Python's fractions (tests/data/epochs_fractions.txt, written by
-// tools/epochs_table.py) and ERFA.
-#include <erfa.h>
+// tools/epochs_table.py) and ERFA, where it is installed.
 #include <gtest/gtest.h>
+#if DATETIME_TEST_ERFA
+#include <erfa.h>
+#endif
 
 #include <Datetime/Datetime.hpp>
 #include <chrono>
@@ -23,6 +25,31 @@ namespace {
 
 using namespace std::chrono;
 
+#if DATETIME_TEST_ERFA
+// The gap to the next double of x's binade, from its exponent: what
+// -ffast-math does not fold.
+double ulp(double x) {
+    int e = 0;
+    std::frexp(x, &e);
+    return std::ldexp(1.0, e - 53);
+}
+#endif
+
+bool is_nan(double x) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return (b & 0x7fffffffffffffffu) > 0x7ff0000000000000u;
+}
+
+std::uint64_t bits_of(const Datetime& d) {
+    const double x = d.julian_date();
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// The exact oracle needs 128-bit integers, which 32-bit targets lack.
+#ifdef __SIZEOF_INT128__
 __extension__ typedef __int128 i128;
 
 // floor(a / b) for b > 0.
@@ -80,27 +107,6 @@ Datetime boundary(i128 n, const unit& u) {
     return Datetime(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
                     static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(time.hours().count()),
                     static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
-}
-
-// The gap to the next double of x's binade, from its exponent: what
-// -ffast-math does not fold.
-double ulp(double x) {
-    int e = 0;
-    std::frexp(x, &e);
-    return std::ldexp(1.0, e - 53);
-}
-
-bool is_nan(double x) {
-    std::uint64_t b = 0;
-    std::memcpy(&b, &x, sizeof b);
-    return (b & 0x7fffffffffffffffu) > 0x7ff0000000000000u;
-}
-
-std::uint64_t bits_of(const Datetime& d) {
-    const double x = d.julian_date();
-    std::uint64_t b = 0;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
 }
 
 const unit units[] = {{"1 ms", 1, 1000}, {"7 ms", 7, 1000},   {"250 ms", 1, 4},      {"1 s", 1, 1},
@@ -197,6 +203,8 @@ TEST(WholeUnits, AgreeWithChronoOnTimePoints) {
     }
 }
 
+#endif
+
 TEST(WholeUnits, TheCasesThatSendUsersToChrono) {
     const Datetime late = Datetime(2024, 10, 10, 23, 59, 59) + milliseconds(700);
     EXPECT_EQ(late.floor(hours(24)), Datetime(2024, 10, 10, 0, 0, 0));
@@ -247,6 +255,26 @@ TEST(Elapsed, CountsWholeTicks) {
     EXPECT_EQ(elapsed<duration<std::uint32_t>>(off, on).count(), 38100u);
 }
 
+#if DATETIME_TEST_ERFA
+// ERFA's value of an epoch, or of the Julian date of one.
+double erfa_of(const std::string& kind, double x) {
+    if (kind == "epj") {
+        return eraEpj(x, 0);
+    }
+    if (kind == "epb") {
+        return eraEpb(x, 0);
+    }
+    double high = 0;
+    double low = 0;
+    if (kind == "jd_of_epj") {
+        eraEpj2jd(x, &high, &low);
+    } else {
+        eraEpb2jd(x, &high, &low);
+    }
+    return high + low;
+}
+#endif
+
 // The Julian and Besselian epochs and their inverses, bit for bit against
 // the exact formulas, and within an ulp of ERFA's.
 TEST(Epochs, MatchTheExactFormulas) {
@@ -267,31 +295,25 @@ TEST(Epochs, MatchTheExactFormulas) {
         const double x = std::strtod(input.c_str(), nullptr);
         const double want = std::strtod(output.c_str(), nullptr);
         double got = 0;
-        double erfa = 0;
-        double unused = 0;
         if (kind == "epj") {
             got = Datetime::from_julian_date(x).julian_epoch();
-            erfa = eraEpj(x, 0);
         } else if (kind == "epb") {
             got = Datetime::from_julian_date(x).besselian_epoch();
-            erfa = eraEpb(x, 0);
         } else if (kind == "jd_of_epj") {
             got = Datetime::from_julian_epoch(x).julian_date();
-            eraEpj2jd(x, &erfa, &unused);
-            erfa += unused;
         } else {
             ASSERT_EQ(kind, "jd_of_epb");
             got = Datetime::from_besselian_epoch(x).julian_date();
-            eraEpb2jd(x, &erfa, &unused);
-            erfa += unused;
         }
         ++rows;
         EXPECT_EQ(got, want) << line;
+#if DATETIME_TEST_ERFA
         // Within twice ERFA's own roundings: the quotient's (or the product's) and the sum's.
         const double base = kind == "epj" ? 2000 : kind == "epb" ? 1900 : kind == "jd_of_epj" ? 2451545 : 2415020.3;
         if (std::fabs(x) < 1e7) {
-            EXPECT_LE(std::fabs(got - erfa), 2 * (ulp(want - base) + ulp(want))) << line;
+            EXPECT_LE(std::fabs(got - erfa_of(kind, x)), 2 * (ulp(want - base) + ulp(want))) << line;
         }
+#endif
     }
     EXPECT_GT(rows, 0);
     EXPECT_EQ(Datetime(2000, 1, 1).julian_epoch(), 2000.0);
@@ -300,6 +322,7 @@ TEST(Epochs, MatchTheExactFormulas) {
     EXPECT_EQ(bits_of(Datetime::from_julian_epoch(INFINITY)), bits_of(Datetime::from_julian_date(INFINITY)));
 }
 
+#if DATETIME_TEST_ERFA
 // Beyond the exact range the result stays within an ulp.
 TEST(Epochs, StayWithinAnUlpBeyond) {
     for (double x : {0x1p100, -0x1p200, 0x1p900, 1e-30, -1e-300}) {
@@ -308,6 +331,7 @@ TEST(Epochs, StayWithinAnUlpBeyond) {
         EXPECT_LE(std::fabs(j - want), std::fabs(want) * 0x1p-51) << x;
     }
 }
+#endif
 
 #if __cplusplus >= 201402L
 static_assert(Datetime(2000, 1, 1).julian_date() == 2451545.0, "the day number, at compile time");
