@@ -255,8 +255,9 @@ inline double earth_rotation_angle(const ut1_datetime& ut1);
 
 // Greenwich mean sidereal time (IAU 2006): the rotation angle plus the
 // precession in right ascension, a polynomial in TT, in radians in [0,
-// 2 pi): within 1e-12 rad of ERFA's eraGmst06 from 1600 to 2200. Apparent
-// sidereal time needs a nutation model, which this library does not have.
+// 2 pi): within 1e-12 rad of ERFA's eraGmst06 from 1600 to 2200; a NaN
+// where either value is not finite. Apparent sidereal time needs a
+// nutation model, which this library does not have.
 inline double gmst(const ut1_datetime& ut1, const tt_datetime& tt);
 
 // ---- TAI, TT and GPS time
