@@ -354,6 +354,14 @@ TEST(ZonesTzif, RefusesBrokenFiles) {
          }),
          "names a local time type"},
         {unsorted, "ascending"},
+        {made([](Tzif& f) {
+             f.times = {0, (1LL << 59) + 1};
+         }),
+         "2^59 seconds"},
+        {made([](Tzif& f) {
+             f.times = {std::numeric_limits<std::int64_t>::min(), 0};
+         }),
+         "2^59 seconds"},
         {made([](Tzif& f) { f.types[1].offset = -2147483647 - 1; }), "UTC offset"},
         {unterminated, "not ended by a NUL"},
         {no_newline, "closing newline"},

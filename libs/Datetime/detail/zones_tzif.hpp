@@ -275,6 +275,11 @@ inline const char* read_block(const unsigned char* p, const tzif_counts& n, unsi
     out.type_of.resize(times);
     for (std::size_t i = 0; i < times; ++i, p += width) {
         out.times[i] = width == 8 ? be64(p) : static_cast<std::int64_t>(static_cast<std::int32_t>(be32(p)));
+        if (out.times[i] < -(1ll << 59) || out.times[i] > (1ll << 59)) {
+            // zic writes -2^59 for the beginning of time and nothing beyond;
+            // the rule's years after such a transition would not fit.
+            return "a transition lies more than 2^59 seconds from 1970";
+        }
         if (i > 0 && out.times[i] <= out.times[i - 1]) {
             return "the file's transitions are not in ascending order";
         }
