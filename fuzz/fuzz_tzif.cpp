@@ -5,8 +5,9 @@
 // offset within what a TZif file may hold (-89999 s to 93599 s), an
 // interval that holds the instant and meets its neighbours, an abbreviation
 // that ends; resolve and from_local on the wall clock of the instant give
-// it back where no other change lies within three days; the text in the
-// zone is written, to a buffer of just its size too.
+// it back, each side of every change too, where no other change lies
+// within three days; the text in the zone is written, to a buffer of just
+// its size too.
 #include <Datetime/zones.hpp>
 #include <chrono>
 #include <cmath>
@@ -92,6 +93,25 @@ void check_local(std::int64_t t, const time_zone::offset_info& info, const time_
     }
 }
 
+// Where at most one change lies within three days of t, the wall clock of
+// t reads back as t: alone, or as the earlier or later of two readings.
+void check_round_trip(std::int64_t t, const time_zone& zone) {
+    const time_zone::offset_info info = zone.at(instant(t));
+    const Datetime low = instant(t - 3 * 86400);
+    const Datetime high = instant(t + 3 * 86400);
+    if (!(info.begin < low)) {
+        if (!resolves_seconds(info.begin) || !(high < info.end) ||
+            !(zone.at(instant(seconds_of(info.begin) - 1)).begin < low)) {
+            return;
+        }
+    } else if (!(high < info.end) && !(high < zone.at(info.end).end)) {
+        return;
+    }
+    const time_zone::local_info r = zone.resolve(to_local(instant(t), zone));
+    require(r.kind != time_zone::local_kind::skipped);
+    require(seconds_of(r.earlier) == t || seconds_of(r.later) == t);
+}
+
 // The interval holding t, and up to eight after it, in a zone read from
 // size bytes.
 void check_from(std::int64_t t, const time_zone& zone, std::size_t size) {
@@ -106,6 +126,8 @@ void check_from(std::int64_t t, const time_zone& zone, std::size_t size) {
             require(first.begin == info.begin && first.end == info.end);
         }
         check_local(t, info, zone);
+        check_round_trip(t, zone);
+        check_round_trip(t - 1, zone);
         check_text(utc, zone);
         if (!finite(info.end) || info.end > instant(253402300799)) {
             return;
