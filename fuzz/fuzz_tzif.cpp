@@ -37,6 +37,7 @@ std::int64_t seconds_of(const Datetime& d) {
 }
 
 const double three_days = 3;
+const std::int64_t three_days_in_seconds = 3 * 86400;
 
 bool finite(const Datetime& d) { return std::isfinite(d.julian_date()); }
 
@@ -97,8 +98,8 @@ void check_local(std::int64_t t, const time_zone::offset_info& info, const time_
 // t reads back as t: alone, or as the earlier or later of two readings.
 void check_round_trip(std::int64_t t, const time_zone& zone) {
     const time_zone::offset_info info = zone.at(instant(t));
-    const Datetime low = instant(t - 3 * 86400);
-    const Datetime high = instant(t + 3 * 86400);
+    const Datetime low = instant(t - three_days_in_seconds);
+    const Datetime high = instant(t + three_days_in_seconds);
     if (!(info.begin < low)) {
         if (!resolves_seconds(info.begin) || !(high < info.end) ||
             !(zone.at(instant(seconds_of(info.begin) - 1)).begin < low)) {
