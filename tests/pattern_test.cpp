@@ -91,6 +91,25 @@ std::string refusal(const std::string& input, const char* pattern) {
 
 std::string rfc(const Datetime& value) { return to_string(value, Form::rfc3339, Datetime::shortest); }
 
+// Writes the pattern into a buffer of exactly `room` bytes preset to '#':
+// the end, or nullptr, and whether the bytes past what it wrote are untouched.
+struct Written {
+    bool ok;
+    std::string input;
+    bool untouched;
+};
+
+Written write_into(std::size_t room, const Datetime& value, const char* pattern) {
+    std::vector<char> buffer(room + 1, '#');
+    char* const end = to_chars(buffer.data(), buffer.data() + room, value, pattern);
+    const std::size_t used = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer.data());
+    bool untouched = true;
+    for (std::size_t i = used; i < buffer.size(); ++i) {
+        untouched = untouched && buffer[i] == '#';
+    }
+    return {end != nullptr, std::string(buffer.data(), used), untouched};
+}
+
 // Every directive glibc shares, with literal text between them. %Z is not
 // among them: glibc calls UTC "GMT".
 const char* const shared_directives =
@@ -211,6 +230,48 @@ TEST(PatternChrono, DateDirectivesOfEveryYearSign) {
 #else
     GTEST_SKIP() << "date/iso_week.h not found (Debian: libhowardhinnant-date-dev)";
 #endif
+}
+
+// The years %Y and %G write at the edges of their four digits, of the sign
+// and of int, and what each reads back as.
+TEST(PatternYears, WrittenWithAtLeastFourDigitsAndASign) {
+    struct Case {
+        int year;
+        const char* year_text;
+        const char* year_of_century;  // floor modulo 100, as POSIX has it for years below 0
+    };
+    const Case cases[] = {
+        {0, "0000", "00"},
+        {1, "0001", "01"},
+        {999, "0999", "99"},
+        {9999, "9999", "99"},
+        {10000, "10000", "00"},
+        {99999, "99999", "99"},
+        {-1, "-0001", "99"},
+        {-9999, "-9999", "01"},
+        {-10000, "-10000", "00"},
+        {2147483647, "2147483647", "47"},
+        {-2147483647 - 1, "-2147483648", "52"},
+    };
+    for (const Case& c : cases) {
+        // The first Thursday of a year is in week 1 of the same ISO year.
+        Datetime thursday(c.year, 1, 1);
+        while (thursday.weekday() != 4) {
+            thursday += Datetime(1);
+        }
+        const std::string year = c.year_text;
+        const std::string expected = year + "|" + c.year_of_century + "|" + year + "-W01-4|" + year + "-01-0";
+        const char* const pattern = "%Y|%y|%G-W%V-%u|%F";
+        const std::string written = to_string(thursday, pattern);
+        EXPECT_EQ(written.substr(0, written.size() - 1), expected) << c.year;
+        const Written exact = write_into(written.size(), thursday, pattern);
+        EXPECT_TRUE(exact.ok && exact.input == written && exact.untouched) << c.year;
+        EXPECT_FALSE(write_into(written.size() - 1, thursday, pattern).ok) << c.year;
+        for (const char* read : {"%Y|%G-W%V-%u|%F", "%G-W%V-%u", "%Y-%j"}) {
+            const std::string input = to_string(thursday, read);
+            EXPECT_TRUE(same_bits(Datetime::parse(input, read), thursday)) << input;
+        }
+    }
 }
 
 // ---- Python's strptime, from tests/data/pattern_python.txt
@@ -695,25 +756,6 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
     }
 }
 
-// Writes the pattern into a buffer of exactly `room` bytes preset to '#':
-// the end, or nullptr, and whether the bytes past what it wrote are untouched.
-struct Written {
-    bool ok;
-    std::string input;
-    bool untouched;
-};
-
-Written write_into(std::size_t room, const Datetime& value, const char* pattern) {
-    std::vector<char> buffer(room + 1, '#');
-    char* const end = to_chars(buffer.data(), buffer.data() + room, value, pattern);
-    const std::size_t used = end == nullptr ? 0 : static_cast<std::size_t>(end - buffer.data());
-    bool untouched = true;
-    for (std::size_t i = used; i < buffer.size(); ++i) {
-        untouched = untouched && buffer[i] == '#';
-    }
-    return {end != nullptr, std::string(buffer.data(), used), untouched};
-}
-
 TEST(PatternErrors, BadPatternsAreRefusedEverywhere) {
     // Each after a whole date, so that only the directive is wrong: %F is 3 bytes.
     struct Case {
@@ -786,8 +828,13 @@ TEST(PatternErrors, ReadingNeedsAWholeDate) {
         {"%H:%M", "12:57", "the pattern names no whole date"},
         {"%Y-%m", "2024-10", "the pattern names no whole date"},
         {"%m-%d", "10-10", "the pattern names no whole date"},
+        {"%Y-%d", "2024-10", "the pattern names no whole date"},
+        {"%Y", "2024", "the pattern names no whole date"},
+        {"%j", "284", "the pattern names no whole date"},
         {"%Y %V %u", "2024 41 4", "the pattern names no whole date"},
         {"%G %V", "2024 41", "the pattern names no whole date"},
+        {"%G %u", "2024 4", "the pattern names no whole date"},
+        {"%V %u", "41 4", "the pattern names no whole date"},
         {"%a %b %d %T", "Thu Oct 10 12:57:34", "the pattern names no whole date"},
         {"%F %I:%M", "2024-10-10 12:57", "%I and %p go together"},
         {"%F %p", "2024-10-10 PM", "%I and %p go together"},
