@@ -37,7 +37,7 @@ std::int64_t seconds_of(const Datetime& d) {
 }
 
 const double three_days = 3;
-const std::int64_t three_days_in_seconds = 3 * 86400;
+const std::int64_t three_days_in_seconds = 259200;
 
 bool finite(const Datetime& d) { return std::isfinite(d.julian_date()); }
 
