@@ -1,9 +1,10 @@
 // glibc's localtime_r and mktime as a second reader of the zone files, beside
 // time_zone: in every zone of the installed tzdata, both ends and the middle
 // of every interval from 1902 to 2100 and random instants, and the local
-// times every quarter hour around each change. Slim files, made here with
-// zic -b slim, read as the fat ones, as glibc reads them and as Python's
-// zoneinfo reads the same directory.
+// times every quarter hour around each change; the rule that ends each file,
+// and rules of forms no zone uses, as glibc reads them from TZ. Slim files,
+// made here with zic -b slim, read as the fat ones, as glibc reads them and
+// as Python's zoneinfo reads the same directory.
 //
 // glibc takes the rule that ends a file from its last transition on, where
 // the transition's own type holds at that second (RFC 9636), so that one
