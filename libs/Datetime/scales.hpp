@@ -422,6 +422,9 @@ inline const std::vector<leap_second_table::entry>& leap_second_table::entries()
 inline std::size_t leap_second_table::index_at_utc(double x) const {
     std::size_t low = 0;
     std::size_t high = entries_.size();  // entries_[low].utc <= x < entries_[high].utc
+    if (x >= entries_[high - 1].utc.julian_date()) {
+        return high - 1;
+    }
     if (index_.start(x, low)) {
         return datetime_detail::scale::walk(low, high, x,
                                             [this](std::size_t i) { return entries_[i].utc.julian_date(); });
@@ -440,13 +443,13 @@ inline std::size_t leap_second_table::index_at_utc(double x) const {
 inline std::size_t leap_second_table::index_at_double(double t, bool tt) const {
     const std::vector<double>& starts = tt ? tt_starts_ : tai_starts_;
     const std::size_t n = starts.size();
+    if (t >= starts[n - 1]) {
+        return n - 1;
+    }
     std::size_t i = 0;
     if (index_.start(t, i)) {
         i = datetime_detail::scale::walk(i, n, t, [&starts](std::size_t j) { return starts[j]; });
         return i == 0 && !(t >= starts[0]) ? n : i;
-    }
-    if (t >= starts[n - 1]) {
-        return n - 1;
     }
     std::size_t low = 0;
     std::size_t high = n - 1;
