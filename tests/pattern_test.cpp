@@ -358,6 +358,15 @@ TEST(PatternRounding, TheSecondIsThatOfTheIsoTextAtEveryPrecision) {
         }
         ASSERT_EQ(to_string(v, fraction_pattern(-1)), to_string(v, Form::iso, Datetime::shortest)) << jd;
     }
+    // Zero of either sign, and below the smallest normal double.
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    for (const double jd : {0.0, -0.0, tiny, -tiny, 0x1p-1022, -0x1p-1022}) {
+        const Datetime v = holding(jd);
+        for (int n = -1; n <= 9; ++n) {
+            const std::string iso = n == 0 ? to_string(v, '-') : to_string(v, Form::iso, n);
+            EXPECT_EQ(to_string(v, n == 0 ? "%Y-%m-%dT%H:%M:%S" : fraction_pattern(n)), iso) << jd << ' ' << n;
+        }
+    }
 }
 
 // Every other field is that of the rounded text: weekday, day of the year,
@@ -631,6 +640,7 @@ TEST(PatternReading, TextsFromTheWild) {
         {"THURSDAY, 10 OCTOBER 2024", "%a, %d %b %Y", "2024-10-10"},
         {"thu, 10 oct 2024", "%A, %d %B %Y", "2024-10-10"},
         {"Thu,   10\tOct \n 2024", "%a, %d %b %Y", "2024-10-10"},
+        {"2024-10-10\r\n\v\f12:57:34", "%F %T", "2024-10-10T12:57:34"},
         {"Thu,10Oct2024", "%a, %d %b %Y", "2024-10-10"},
         {"2024-10-10\t \t12:57:34", "%F%t%T", "2024-10-10T12:57:34"},
         {"2024-10-10 12:57:34 pM", "%F %I:%M:%S %p", "2024-10-10T12:57:34"},
@@ -674,6 +684,12 @@ TEST(PatternReading, FromCharsStopsAfterThePattern) {
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(std::string(end), " and more");
     EXPECT_EQ(read, Datetime(2024, 10, 10, 12, 57, 34));
+    // An offset's minutes are two digits; a third is the text after it.
+    const std::string offset = "2024-10-10T14:57:34+02:300";
+    const char* const after = from_chars(offset.data(), offset.data() + offset.size(), read, "%FT%T%Ez");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(std::string(after), "0");
+    EXPECT_EQ(read, Datetime(2024, 10, 10, 12, 27, 34));
     // An empty range may be two null pointers.
     Datetime untouched = Datetime::from_julian_date(7);
     EXPECT_EQ(from_chars(nullptr, nullptr, untouched, "%F"), nullptr);
