@@ -97,9 +97,9 @@ public:
 
     // The machine's zone: TZ (":Zone", a zone name or a POSIX TZ rule such
     // as "CET-1CEST,M3.5.0,M10.5.0/3"; empty is UTC), else the zone the
-    // /etc/localtime link names, else /etc/timezone, else UTC. A TZ that is
-    // none of these throws std::invalid_argument, rather than quietly
-    // giving UTC.
+    // /etc/localtime link names, else /etc/timezone, else /etc/localtime
+    // read as a file (named "localtime"), else UTC. A TZ that is none of
+    // these throws std::invalid_argument, rather than quietly giving UTC.
     static const time_zone& current();
 
     // The zone of a TZif file's bytes, under the name given; throws
@@ -165,6 +165,11 @@ private:
     friend Datetime from_local(const Datetime& wall, const time_zone& zone, disambiguation how);
 
     time_zone() = default;
+
+    // The zone of `file` named `name`, kept in the registry under `key`
+    // (one no zone name is, starting with a newline) from its first use.
+    static const time_zone& kept(const std::string& key, const std::string& name,
+                                 const datetime_detail::zone_file& file);
 
     std::string name_;
     datetime_detail::zone_timeline timeline_;
@@ -352,16 +357,7 @@ inline const time_zone& time_zone::current() {
             DATETIME_DETAIL_THROW(std::invalid_argument(
                 datetime_detail::zone_message(value, "TZ names no zone file, and is no POSIX TZ rule either")));
         }
-        datetime_detail::zone_registry& registry = datetime_detail::registry();
-        const std::lock_guard<std::mutex> hold(registry.lock);
-        std::unique_ptr<time_zone>& slot = registry.zones["\n" + value];
-        if (!slot) {
-            std::unique_ptr<time_zone> zone(new time_zone);
-            zone->name_ = value;
-            zone->timeline_.build(file);
-            slot = std::move(zone);
-        }
-        return *slot;
+        return kept("\n" + value, value, file);
     }
     const std::string linked = datetime_detail::linked_zone_name("/etc/localtime");
     if (!linked.empty() && datetime_detail::zone_name_fault(linked) == nullptr) {
@@ -371,7 +367,29 @@ inline const time_zone& time_zone::current() {
     if (!written.empty()) {
         return locate(written);
     }
+    // A copy of a zone file rather than a link, as some images have.
+    std::string bytes;
+    datetime_detail::zone_file file;
+    if (datetime_detail::read_whole_file("/etc/localtime", bytes) == datetime_detail::file_status::read &&
+        datetime_detail::read_tzif(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), file) ==
+            nullptr) {
+        return kept("\n/etc/localtime", "localtime", file);
+    }
     return locate("UTC");
+}
+
+inline const time_zone& time_zone::kept(const std::string& key, const std::string& name,
+                                        const datetime_detail::zone_file& file) {
+    datetime_detail::zone_registry& registry = datetime_detail::registry();
+    const std::lock_guard<std::mutex> hold(registry.lock);
+    std::unique_ptr<time_zone>& slot = registry.zones[key];
+    if (!slot) {
+        std::unique_ptr<time_zone> zone(new time_zone);
+        zone->name_ = name;
+        zone->timeline_.build(file);
+        slot = std::move(zone);
+    }
+    return *slot;
 }
 
 inline time_zone time_zone::from_tzif(const char* bytes, std::size_t size, const std::string& name) {

@@ -53,15 +53,15 @@ inline double from_units(std::uint64_t g, std::uint64_t r) {
         ++b;
     }
 #endif
-    const std::uint64_t step = 1ull << (b - 52u);
-    const std::uint64_t low = g & (step - 1u);
+    const std::uint64_t grid_step = 1ull << (b - 52u);
+    const std::uint64_t low = g & (grid_step - 1u);
     std::uint64_t on_grid = g - low;
-    // The distance above the lower double, against half a step, in units
+    // The distance above the lower double, against half a grid_step, in units
     // of 1/675.
     const std::uint64_t twice = 2u * (low * 675u + r);
-    const std::uint64_t whole = step * 675u;
+    const std::uint64_t whole = grid_step * 675u;
     if (twice > whole || (twice == whole && ((on_grid >> (b - 52u)) & 1u) != 0)) {
-        on_grid += step;
+        on_grid += grid_step;
     }
     return static_cast<double>(static_cast<std::int64_t>(on_grid)) * (1.0 / 4294967296.0);
 }
@@ -423,9 +423,9 @@ private:
         std::memcpy(&bits, &jd, sizeof bits);
         if ((bits >> 52) - 1043u < 10u) {
             const std::int64_t f = static_cast<std::int64_t>(jd * 4294967296.0);
-            const std::uint64_t step = static_cast<std::uint64_t>(f - unit_index_start_) >> unit_shift;
-            if (f >= quick_low_ && f < quick_high_ && step < unit_index_.size()) {
-                return count_at_units(f, static_cast<std::size_t>(step));
+            const std::uint64_t bucket = static_cast<std::uint64_t>(f - unit_index_start_) >> unit_shift;
+            if (f >= quick_low_ && f < quick_high_ && bucket < unit_index_.size()) {
+                return count_at_units(f, static_cast<std::size_t>(bucket));
             }
         }
         return count_at_or_before(key_of(jd, cycles, 0));
@@ -434,15 +434,15 @@ private:
     // How many transitions lie at or before second key: within the index,
     // those whose threshold lies at or before the key's, as
     // units_of_second rises with every second there. A bucket of 64 days
-    // holds at most one transition in nearly every zone, so one step
+    // holds at most one transition in nearly every zone, so one bucket
     // without a branch does, and the sentinel after the last transition
     // ends the loop.
     std::size_t count_at_or_before(std::int64_t key) const {
         const std::int64_t f = units_of_second(key);
         if (f >= unit_index_start_ && !unit_index_.empty()) {
-            const std::uint64_t step = static_cast<std::uint64_t>(f - unit_index_start_) >> unit_shift;
-            if (step < unit_index_.size()) {
-                return count_at_units(f, static_cast<std::size_t>(step));
+            const std::uint64_t bucket = static_cast<std::uint64_t>(f - unit_index_start_) >> unit_shift;
+            if (bucket < unit_index_.size()) {
+                return count_at_units(f, static_cast<std::size_t>(bucket));
             }
         }
         const std::vector<std::int64_t>::const_iterator first = starts_.begin();
@@ -450,8 +450,8 @@ private:
                                         first);
     }
 
-    std::size_t count_at_units(std::int64_t f, std::size_t step) const {
-        std::size_t c = unit_index_[step];
+    std::size_t count_at_units(std::int64_t f, std::size_t bucket) const {
+        std::size_t c = unit_index_[bucket];
         c += thresholds_[c] <= f ? 1u : 0u;
         while (thresholds_[c] <= f) {
             ++c;
