@@ -157,6 +157,24 @@ std::vector<double> instants() {
     return out;
 }
 
+// What floor, ceil and round give: the exact value's boundary, except
+// that a boundary's own value stands for it: floor takes the next
+// boundary where its value is already at or below x, or the one before
+// where the exact one's value is above x, and ceil the other way.
+Datetime expected(double x, const unit& u, int how) {
+    const i128 n = count_of(seconds_of(x), u, how);
+    const Datetime at = boundary(n, u);
+    if (how == 0) {
+        const Datetime next = boundary(n + 1, u);
+        return at.julian_date() > x ? boundary(n - 1, u) : next.julian_date() <= x ? next : at;
+    }
+    if (how == 1) {
+        const Datetime previous = boundary(n - 1, u);
+        return at.julian_date() < x ? boundary(n + 1, u) : previous.julian_date() >= x ? previous : at;
+    }
+    return at;
+}
+
 TEST(WholeUnits, MatchTheExactValueAndTheSixFieldConstructor) {
     const std::vector<double> xs = instants();
     for (const unit& u : units) {
@@ -164,7 +182,7 @@ TEST(WholeUnits, MatchTheExactValueAndTheSixFieldConstructor) {
             int failures = 0;
             for (double x : xs) {
                 const Datetime d = Datetime::from_julian_date(x);
-                const Datetime want = boundary(count_of(seconds_of(x), u, how), u);
+                const Datetime want = expected(x, u, how);
                 const Datetime got = apply(d, u, how);
                 if (bits_of(got) != bits_of(want) && ++failures < 5) {
                     ADD_FAILURE() << u.name << " how " << how << " of " << to_string(d, Datetime::form::iso, 9) << ": "
@@ -177,8 +195,8 @@ TEST(WholeUnits, MatchTheExactValueAndTheSixFieldConstructor) {
 }
 
 // std::chrono::floor and ceil of the nanoseconds to_time_point gives agree
-// from 1700 to 2200 but where the exact value lies within half a
-// nanosecond of a boundary, which that rounding crosses; chrono's round
+// from 1700 to 2200 but within a double's spacing (40 microseconds) of a
+// boundary, where a boundary's own value stands for it; chrono's round
 // takes ties to even, this one up.
 TEST(WholeUnits, AgreeWithChronoOnTimePoints) {
     std::mt19937_64 rng(7);
@@ -188,9 +206,8 @@ TEST(WholeUnits, AgreeWithChronoOnTimePoints) {
         const auto tp = d.to_time_point<nanoseconds>();
         const exact_seconds s = seconds_of(d.julian_date());
         const i128 ns = floor_div(s.numerator * 1000000000, static_cast<i128>(1) << s.shift);
-        // Within half a nanosecond of a millisecond, the rounding crosses it.
         const i128 in_ms = ns - floor_div(ns, 1000000) * 1000000;
-        if (in_ms == 0 || in_ms == 999999) {
+        if (in_ms < 50000 || in_ms >= 950000) {
             continue;
         }
         EXPECT_EQ(d.floor(milliseconds(1)).to_time_point<milliseconds>(), std::chrono::floor<milliseconds>(tp));
@@ -226,6 +243,35 @@ TEST(WholeUnits, TheCasesThatSendUsersToChrono) {
     EXPECT_EQ(Datetime::from_julian_date(-1e-300).ceil(seconds(1)), Datetime(-4713, 11, 24, 12, 0, 0));
     EXPECT_EQ(Datetime::from_julian_date(1e-300).ceil(nanoseconds(1)).julian_date(), 1.0 / 86400e9);
     EXPECT_EQ(Datetime::from_julian_date(-1e-300).floor(nanoseconds(1)).julian_date(), -1.0 / 86400e9);
+}
+
+// floor(x) <= x <= ceil(x), each its own floor and ceil, and a six-field
+// value the floor, ceil and round of itself in every unit that divides it.
+TEST(WholeUnits, AreInOrderAndKeepTheirOwnBoundaries) {
+    std::mt19937_64 rng(19);
+    std::uniform_real_distribution<double> any(1721425.5, 5373484.5);
+    std::uniform_int_distribution<int> field(0, 1 << 30);
+    for (int i = 0; i < 20000; ++i) {
+        const Datetime d = Datetime::from_julian_date(any(rng));
+        for (const milliseconds u :
+             {milliseconds(1), milliseconds(1000), milliseconds(60000), milliseconds(86400000)}) {
+            const Datetime low = d.floor(u);
+            const Datetime high = d.ceil(u);
+            ASSERT_TRUE(low <= d && d <= high) << to_string(d, Datetime::form::iso, 9);
+            ASSERT_EQ(bits_of(low.floor(u)), bits_of(low));
+            ASSERT_EQ(bits_of(high.ceil(u)), bits_of(high));
+            ASSERT_EQ(bits_of(low.ceil(u)), bits_of(low));
+        }
+        const int f = field(rng);
+        const Datetime whole(1 + f % 9999, 1 + f % 12, 1 + f % 28, f % 24, f / 24 % 60, 0);
+        for (const seconds u : {seconds(1), seconds(60)}) {
+            ASSERT_EQ(bits_of(whole.floor(u)), bits_of(whole)) << whole;
+            ASSERT_EQ(bits_of(whole.ceil(u)), bits_of(whole)) << whole;
+            ASSERT_EQ(bits_of(whole.round(u)), bits_of(whole)) << whole;
+        }
+    }
+    EXPECT_EQ(Datetime(2024, 10, 10, 12, 57, 0).floor(minutes(1)), Datetime(2024, 10, 10, 12, 57, 0));
+    EXPECT_EQ(Datetime(2024, 10, 10).floor(hours(1)), Datetime(2024, 10, 10, 12, 0, 0));
 }
 
 TEST(WholeUnits, RefuseWhatHasNoBoundary) {

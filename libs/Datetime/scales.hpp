@@ -657,8 +657,7 @@ inline gps_week_time gps_week(const gps_datetime& gps, int fraction_digits) {
     }
     std::int64_t day = 0;
     std::int64_t of_day = 0;
-    if (!datetime_detail::unit_boundary(gps.julian_date(), 1, per_second, datetime_detail::to_unit::round, day,
-                                        of_day)) {
+    if (!datetime_detail::rounded_boundary(gps.julian_date(), 1, per_second, day, of_day)) {
         DATETIME_DETAIL_THROW(std::out_of_range("Datetime: the value has no calendar date"));
     }
     const std::int64_t days = day - 2444245;

@@ -80,66 +80,50 @@ inline std::int64_t gcd(std::int64_t a, std::int64_t b) {
     return a;
 }
 
-// The boundary of units of num / den seconds that `how` takes from the
-// exact value of jd: its day number and the ticks of 1/den second since
-// that day's midnight; false where jd has no calendar date. 1 <= den <=
-// 10^9 and 1 <= num * den * 86400 < 2^63.
-//
-// With a / b units a day in lowest terms, b days hold a whole units, so
-// with days since 1970 D = whole * b + r0 the count is whole * a plus the
-// units within the last r0 days and the second: I / num of its ticks I =
-// (r0 * 86400 + s) * den + tick, below b * 86400 * den = a * num < 2^63.
-// The boundary is as many ticks into its block of b days.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): num / den, in the order of a std::ratio
-inline bool unit_boundary(double jd, std::int64_t num, std::int64_t den, to_unit how, std::int64_t& day,
-                          std::int64_t& of_day) {
-    const std::int64_t g = gcd(86400 * den, num);
-    const std::int64_t a = 86400 * den / g;
-    const std::int64_t b = num / g;
-    const ticked_time t = ticked(jd, static_cast<std::uint64_t>(den));
-    if (!t.valid) {
-        return false;
+// A count of units of num / den seconds since 1970-01-01T00:00:00, as
+// whole blocks of b days, each a units, and the units into the last block.
+struct unit_count {
+    std::int64_t whole;
+    std::int64_t units;  // [0, a)
+    std::int64_t a;
+    std::int64_t b;
+    std::int64_t num;
+    std::int64_t den;
+};
+
+// The count one unit on (by 1) or back (by -1).
+inline unit_count moved(unit_count c, int by) {
+    c.units += by;
+    if (c.units == c.a) {
+        ++c.whole;
+        c.units = 0;
+    } else if (c.units < 0) {
+        --c.whole;
+        c.units = c.a - 1;
     }
-    const std::int64_t days = t.day_number - 2440588;
-    std::int64_t whole = floor_div(days, b);
-    const std::int64_t r0 = days - whole * b;
-    const std::int64_t ticks = (r0 * 86400 + t.second_of_day) * den + static_cast<std::int64_t>(t.tick);
-    std::int64_t units = ticks / num;
-    const std::int64_t left = ticks % num;  // plus the rest of a tick
-    bool up = false;
-    if (how == to_unit::ceil) {
-        up = left != 0 || t.rest;
-    } else if (how == to_unit::round) {
-        // left + rest >= num / 2, with 0 <= rest < 1.
-        up = 2 * left >= num || (2 * left + 1 == num && t.half);
-    }
-    if (up && ++units == a) {
-        ++whole;
-        units = 0;
-    }
-    const std::int64_t into = units * num;  // ticks into the block, below 2^63
-    day = whole * b + into / (86400 * den) + 2440588;
-    of_day = into % (86400 * den);
-    return true;
+    return c;
 }
 
-// The same boundary as the six-field constructor's value for one at a
-// whole second and the nearest double (ties to even) otherwise.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): num / den, in the order of a std::ratio
-inline bool whole_units(double jd, std::int64_t num, std::int64_t den, to_unit how, double& result) {
+// The boundary's day number and the ticks of 1/den second since that
+// day's midnight: as many ticks into its block of b days.
+inline void boundary_day(const unit_count& c, std::int64_t& day, std::int64_t& of_day) {
+    const std::int64_t into = c.units * c.num;  // below a * num < 2^63
+    day = c.whole * c.b + into / (86400 * c.den) + 2440588;
+    of_day = into % (86400 * c.den);
+}
+
+// The boundary's value: the six-field constructor's for one at a whole
+// second, the nearest double (ties to even) otherwise, (2 day - 1) / 2 +
+// of_day / (86400 den) as a numerator below 2^101 over 172800 den < 2^48.
+inline double boundary_value(const unit_count& c) {
     std::int64_t day = 0;
     std::int64_t of_day = 0;
-    if (!unit_boundary(jd, num, den, how, day, of_day)) {
-        return false;
+    boundary_day(c, day, of_day);
+    if (of_day % c.den == 0) {
+        const int second = static_cast<int>(of_day / c.den);
+        return static_cast<double>(day) + time_of_day(second / 3600, second / 60 % 60, second % 60);
     }
-    if (of_day % den == 0) {
-        const int second = static_cast<int>(of_day / den);
-        result = static_cast<double>(day) + time_of_day(second / 3600, second / 60 % 60, second % 60);
-        return true;
-    }
-    // (2 day - 1) / 2 + of_day / (86400 den): a numerator below 2^101 over
-    // 172800 den < 2^48.
-    const std::uint64_t per = static_cast<std::uint64_t>(86400 * den);
+    const std::uint64_t per = static_cast<std::uint64_t>(86400 * c.den);
     const std::int64_t twice = 2 * day - 1;
     std::uint64_t high = 0;
     std::uint64_t low = 0;
@@ -156,7 +140,87 @@ inline bool whole_units(double jd, std::int64_t num, std::int64_t den, to_unit h
         low = extra - low;
         negative = false;
     }
-    result = nearest(negative, high, low, 2 * per);
+    return nearest(negative, high, low, 2 * per);
+}
+
+// The count of units of num / den seconds that `how` takes from the exact
+// value of jd; false where jd has no calendar date. 1 <= den <= 10^9 and
+// 1 <= num * den * 86400 < 2^63.
+//
+// With a / b units a day in lowest terms, b days hold a whole units, so
+// with days since 1970 D = whole * b + r0 the count is whole * a plus the
+// units within the last r0 days and the second: I / num of its ticks I =
+// (r0 * 86400 + s) * den + tick, below b * 86400 * den = a * num < 2^63.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): num / den, in the order of a std::ratio
+inline bool exact_count(double jd, std::int64_t num, std::int64_t den, to_unit how, unit_count& c) {
+    const std::int64_t g = gcd(86400 * den, num);
+    c.a = 86400 * den / g;
+    c.b = num / g;
+    c.num = num;
+    c.den = den;
+    const ticked_time t = ticked(jd, static_cast<std::uint64_t>(den));
+    if (!t.valid) {
+        return false;
+    }
+    const std::int64_t days = t.day_number - 2440588;
+    c.whole = floor_div(days, c.b);
+    const std::int64_t r0 = days - c.whole * c.b;
+    const std::int64_t ticks = (r0 * 86400 + t.second_of_day) * den + static_cast<std::int64_t>(t.tick);
+    c.units = ticks / num;
+    const std::int64_t left = ticks % num;  // plus the rest of a tick
+    bool up = false;
+    if (how == to_unit::ceil) {
+        up = left != 0 || t.rest;
+    } else if (how == to_unit::round) {
+        // left + rest >= num / 2, with 0 <= rest < 1.
+        up = 2 * left >= num || (2 * left + 1 == num && t.half);
+    }
+    if (up) {
+        c = moved(c, 1);
+    }
+    return true;
+}
+
+// The boundary of the count that rounds the exact value of jd half up, as
+// a day number and ticks of its day: what a text of 1/den second names.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): num / den, in the order of a std::ratio
+inline bool rounded_boundary(double jd, std::int64_t num, std::int64_t den, std::int64_t& day, std::int64_t& of_day) {
+    unit_count c = {0, 0, 1, 1, 1, 1};
+    if (!exact_count(jd, num, den, to_unit::round, c)) {
+        return false;
+    }
+    boundary_day(c, day, of_day);
+    return true;
+}
+
+// The value of the boundary `how` takes. A boundary's value may lie an
+// ulp or so either side of its exact instant, and it stands for that
+// boundary: floor gives the last boundary whose value is at or below jd,
+// ceil the first at or above it, so that a boundary's value is its own
+// floor and ceil, and floor(x) <= x <= ceil(x). The exact value decides
+// everywhere else, and for round.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): num / den, in the order of a std::ratio
+inline bool whole_units(double jd, std::int64_t num, std::int64_t den, to_unit how, double& result) {
+    unit_count c = {0, 0, 1, 1, 1, 1};
+    if (!exact_count(jd, num, den, how, c)) {
+        return false;
+    }
+    result = boundary_value(c);
+    if (how == to_unit::floor) {
+        if (result > jd) {
+            result = boundary_value(moved(c, -1));
+        } else {
+            const double next = boundary_value(moved(c, 1));
+            result = next <= jd ? next : result;
+        }
+    } else if (how == to_unit::ceil) {
+        if (result < jd) {
+            result = boundary_value(moved(c, 1));
+        } else {
+            const double previous = boundary_value(moved(c, -1));
+            result = previous >= jd ? previous : result;
+        }
+    }
     return true;
 }
 
