@@ -201,6 +201,26 @@ enum pattern_field : unsigned {
 const int no_fraction = 0;
 const int shortest_fraction_digits = -1;
 
+// Why a pattern naming these fields cannot be read, or nullptr: it must
+// name a whole date, %I and %p go together, and minutes and seconds need an
+// hour.
+DATETIME_DETAIL_CONSTEXPR14 const char* unreadable(unsigned n) {
+    const bool whole_date = (n & names_unix) != 0 ||
+                            ((n & names_year) != 0 && (n & names_month) != 0 && (n & names_day) != 0) ||
+                            ((n & names_year) != 0 && (n & names_day_of_year) != 0) ||
+                            ((n & names_iso_year) != 0 && (n & names_iso_week) != 0 && (n & names_weekday) != 0);
+    if (!whole_date) {
+        return "the pattern names no whole date (%Y with %m and %d, or with %j; %G %V %u; or %s)";
+    }
+    if (((n & names_hour12) != 0) != ((n & names_am_pm) != 0)) {
+        return "%I and %p go together";
+    }
+    if ((n & (names_minute | names_second)) != 0 && (n & (names_hour | names_hour12 | names_unix)) == 0) {
+        return "minutes and seconds need an hour";
+    }
+    return nullptr;
+}
+
 // What one scan of a pattern finds: whether it is good, the one precision
 // its fraction directives share, the fields it names, and the length of the
 // text it writes, as characters that do not depend on the value plus counts
@@ -374,18 +394,8 @@ DATETIME_DETAIL_CONSTEXPR14 pattern_summary scan_pattern(const char* first, cons
     if (s.error != nullptr || !reading) {
         return s;
     }
-    const unsigned n = s.named;
-    const bool whole_date = (n & names_unix) != 0 ||
-                            ((n & names_year) != 0 && (n & names_month) != 0 && (n & names_day) != 0) ||
-                            ((n & names_year) != 0 && (n & names_day_of_year) != 0) ||
-                            ((n & names_iso_year) != 0 && (n & names_iso_week) != 0 && (n & names_weekday) != 0);
-    const std::size_t end = static_cast<std::size_t>(last - first);
-    if (!whole_date) {
-        bad_pattern(s, "the pattern names no whole date (%Y with %m and %d, or with %j; %G %V %u; or %s)", end);
-    } else if (((n & names_hour12) != 0) != ((n & names_am_pm) != 0)) {
-        bad_pattern(s, "%I and %p go together", end);
-    } else if ((n & (names_minute | names_second)) != 0 && (n & (names_hour | names_hour12 | names_unix)) == 0) {
-        bad_pattern(s, "minutes and seconds need an hour", end);
+    if (const char* why = unreadable(s.named)) {
+        bad_pattern(s, why, static_cast<std::size_t>(last - first));
     }
     return s;
 }
@@ -839,7 +849,8 @@ inline int read_name(const char*& p, const char* last, const char (*names)[10], 
     const int c = p[2] | 0x20;
     for (int i = 0; i < count; ++i) {
         if (a == (names[i][0] | 0x20) && b == (names[i][1] | 0x20) && c == (names[i][2] | 0x20)) {
-            const std::size_t n = std::strlen(names[i]);
+            const int next = last - p > 3 ? p[3] | 0x20 : 0;  // only a letter goes on to the full name
+            const std::size_t n = next >= 'a' && next <= 'z' ? std::strlen(names[i]) : 3;
             p += starts_with_word(p, last, names[i], n) ? n : 3;
             return i;
         }
@@ -850,8 +861,9 @@ inline int read_name(const char*& p, const char* last, const char (*names)[10], 
 // Reads 1 to `most` digits at p; false where there is none.
 inline bool read_digits(const char*& p, const char* last, int most, std::int64_t& value) {
     const char* const start = p;
+    const char* const stop = last - p > most ? p + most : last;
     std::int64_t v = 0;
-    while (p != last && p - start < most && is_digit(static_cast<unsigned char>(*p))) {
+    while (p != stop && is_digit(static_cast<unsigned char>(*p))) {
         v = v * 10 + (*p++ - '0');
     }
     value = v;
@@ -1269,8 +1281,9 @@ inline read_failure read_element(const char*& p, const char* last, pattern_eleme
                                                 std::to_string(failed.at - text) + ": " + failed.why));
 }
 
-// Reads text at [first, last) by a good pattern into jd and leaves `end`
-// after it; returns what is wrong instead, and where.
+// Reads text at [first, last) by a pattern into jd and leaves `end` after
+// it; returns what is wrong instead, and where, a bad pattern too (which
+// parse has told apart before, to quote it).
 // NOLINTBEGIN(readability-function-cognitive-complexity): the date from each set of fields, then each check
 inline read_failure read_pattern(const char* first, const char* last, const char* pattern, const char* pattern_end,
                                  const char*& end, double& jd) {
@@ -1281,6 +1294,7 @@ inline read_failure read_pattern(const char* first, const char* last, const char
     fraction_digits kept;
     fraction_digits scratch;
     const char* p = first;
+    int precision = no_fraction;
     for (const char* q = pattern; q != pattern_end;) {
         const char* const literal = q;
         const pattern_element e = next_element(q, pattern_end);
@@ -1296,10 +1310,34 @@ inline read_failure read_pattern(const char* first, const char* last, const char
             }
             continue;
         }
+        // The checks of scan_pattern, made on the way, so that from_chars
+        // goes over the pattern once.
+        if (e.what == directive::not_a_directive || e.what == directive::lone_percent) {
+            return read_failure{"not a directive of these patterns", p};
+        }
+        if (e.what == directive::second_digits || e.what == directive::second_shortest) {
+            const int digits = e.what == directive::second_digits ? e.digits : shortest_fraction_digits;
+            if (precision != no_fraction && digits != precision) {
+                return read_failure{"fraction directives of two precisions", p};
+            }
+            precision = digits;
+        }
         const read_failure failed = read_element(p, last, e, q, pattern_end, r, kept, scratch);
         if (failed.why != nullptr) {
             return failed;
         }
+    }
+    // Every directive read has recorded its field: the fields the pattern names.
+    static const unsigned named_by_slot[slot_count] = {
+        names_year,     names_month,   names_day,  names_day_of_year, names_iso_year,
+        names_iso_week, names_weekday, names_hour, names_hour12,      names_am_pm,
+        names_minute,   names_second,  0,          names_unix};
+    unsigned named = 0;
+    for (int slot = 0; slot != slot_count; ++slot) {
+        named |= r.where[slot] != nullptr ? named_by_slot[slot] : 0u;
+    }
+    if (const char* why = unreadable(named)) {
+        return read_failure{why, first};
     }
     const std::int64_t offset = r.where[slot_offset] != nullptr ? r.value[slot_offset] : 0;
     std::int64_t day_number = 0;
@@ -1415,9 +1453,6 @@ inline const char* from_chars(const char* first, const char* last, double& jd, c
         return nullptr;
     }
     const char* const pattern_end = pattern + std::strlen(pattern);
-    if (scan_pattern(pattern, pattern_end, true).error != nullptr) {
-        return nullptr;
-    }
     const char* end = nullptr;
     double value = 0;
     if (read_pattern(first, last, pattern, pattern_end, end, value).why != nullptr) {
