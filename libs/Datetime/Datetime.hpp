@@ -608,7 +608,11 @@ public:
     // that day's midnight, where to_time_point<days>() is the printed
     // date, the next day's. A boundary at a whole second is the value the
     // six-field constructor gives its fields, bit for bit, a finer one the
-    // nearest double. The unit is the duration itself, count and all
+    // nearest double; that value, which may lie an ulp either side of the
+    // boundary, stands for it: floor gives the last boundary whose value is
+    // at or below this one, ceil the first at or above it, so that
+    // floor(x) <= x <= ceil(x) and a boundary's value is its own floor,
+    // ceil and round. The unit is the duration itself, count and all
     // (std::chrono::minutes(15)), of whole ticks of a nanosecond or
     // coarser; std::invalid_argument for one that is not positive or is
     // 10^14 s or more, std::out_of_range for a value that has no calendar
