@@ -654,6 +654,7 @@ TEST(PatternReading, TextsFromTheWild) {
         {"2024-10-10 12:57:34 UTC", "%F %T %Z", "2024-10-10T12:57:34Z"},
         {"2024-10-10 12:57:34 gmt", "%F %T %Z", "2024-10-10T12:57:34Z"},
         {"2024-10-10 12:57:34 Z", "%F %T %Z", "2024-10-10T12:57:34Z"},
+        {"2024-10-10 12:57:34 z", "%F %T %Z", "2024-10-10T12:57:34Z"},
         {"2024-10-10 12:57:34.250 +0000 UTC", "%F %H:%M:%E3S %z %Z", "2024-10-10T12:57:34.25Z"},
         // Fractions of any length, years of any sign and length.
         {"2024-10-10 12:57:34.123456789012345678901234", "%F %H:%M:%E*S",
@@ -664,6 +665,16 @@ TEST(PatternReading, TextsFromTheWild) {
         {"-44-3-15", "%Y-%m-%d", "-0044-03-15"},
         {"12345-01-01", "%F", "12345-01-01T12:00:00"},
         {"%2024-10-10%", "%%%F%%", "2024-10-10"},
+        // A field read twice with the same fraction, trailing zeros aside.
+        {"2024-10-10 12:57:34.25 12:57:34.250", "%F %H:%M:%E*S %H:%M:%E*S", "2024-10-10T12:57:34.25"},
+        {"2024-10-10 12:57:34.123456789012 12:57:34.123456789012", "%F %H:%M:%E*S %H:%M:%E*S",
+         "2024-10-10T12:57:34.123456789012"},
+        // Numbers without separators, and %e's space where no pattern space takes it.
+        {"10102024", "%d%m%Y", "2024-10-10"},
+        {"31012024", "%e%m%Y", "2024-01-31"},
+        {"Oct 3 2024", "%b%e %Y", "2024-10-03"},
+        {"2024-10- 3", "%Y-%m-%e", "2024-10-03"},
+        {"10/10/2024 1257PM", "%m/%d/%Y %I%M%p", "2024-10-10T12:57:00"},
     };
     for (const Case& c : cases) {
         const std::string input = c.input;
@@ -690,6 +701,13 @@ TEST(PatternReading, FromCharsStopsAfterThePattern) {
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(std::string(after), "0");
     EXPECT_EQ(read, Datetime(2024, 10, 10, 12, 27, 34));
+    // Without a colon the minutes are two digits or none.
+    const std::string short_offset = "2024-10-10T14:57:34+023x";
+    const char* const rest =
+        from_chars(short_offset.data(), short_offset.data() + short_offset.size(), read, "%FT%T%z");
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(std::string(rest), "3x");
+    EXPECT_EQ(read, Datetime(2024, 10, 10, 12, 57, 34));
     // An empty range may be two null pointers.
     Datetime untouched = Datetime::from_julian_date(7);
     EXPECT_EQ(from_chars(nullptr, nullptr, untouched, "%F"), nullptr);
@@ -744,6 +762,15 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
         {"10 Oct 2024 12:57:34 GMT", "%d %b %Y %T UTC", 21, "expected the pattern's text", true},
         {"2024-10-10T12:57:34+24:00", "%FT%T%Ez", 19, "within 23:59", true},
         {"2024-10-10T12:57:34+02:60", "%FT%T%Ez", 19, "within 23:59", true},
+        {"2024-10-10T12:57:34", "%FT%T%z", 19, "expected an offset", true},
+        {"2024/10/10", "%F", 4, "expected the pattern's text", true},
+        {"2024-10-00", "%F", 8, "the day must be 1 to 31", true},
+        {"2024-10- 0", "%Y-%m-%e", 9, "the day must be 1 to 31", true},
+        {"2024-10-32", "%Y-%m-%e", 8, "the day must be 1 to 31", true},
+        {"2024-000", "%Y-%j", 5, "the day of the year must be 1 to 366", true},
+        {"2024-10-10 12:57:34.25 12:57:34.26", "%F %H:%M:%E*S %H:%M:%E*S", 31, "the fraction disagrees", true},
+        {"2024-10-10 12:57:34.123456789012 12:57:34.123456789013", "%F %H:%M:%E*S %H:%M:%E*S", 41,
+         "the fraction disagrees", true},
         {"2024-10-10T12:57:34+2", "%FT%T%z", 19, "hours are two digits", true},
         {"2024-10-10T12:57:34+02:3", "%FT%T%z", 19, "minutes are two digits", true},
         {"2024-10-10T12:57:34 EST", "%FT%T %Z", 20, "expected UTC, GMT or Z", true},
