@@ -585,6 +585,41 @@ TEST(PatternReading, AsTheStringConstructorReadsTheSameInstant) {
     }
 }
 
+// Seconds before 1970 with a long fraction at the exact midpoint of two
+// doubles, where a digit's error in the complement of the fraction would
+// round to the other one: -675 (2k - 1) / 2^25 s is the midpoint of the
+// Julian dates 2440587.5 - k 2^-31 and the next double up, 25 digits after
+// the point. The same instant in RFC 3339 is the oracle.
+TEST(PatternReading, NegativeSecondsAtTiesReadAsTheirRfc3339Text) {
+    // The 25 digits of numerator / 2^25, below 1.
+    const auto fraction_digits = [](std::uint64_t numerator) {
+        std::string out;
+        for (int i = 0; i < 25; ++i) {
+            numerator *= 10;
+            out += static_cast<char>('0' + (numerator >> 25));
+            numerator &= (1u << 25) - 1;
+        }
+        return out;
+    };
+    for (const std::uint64_t k :
+         {1ull, 2ull, 3ull, 4ull, 1000ull, 1001ull, 40000ull, 40001ull, 1400000ull, 1400001ull}) {
+        const std::uint64_t x = 675 * (2 * k - 1);  // |seconds| times 2^25
+        const std::uint64_t whole = x >> 25;
+        const std::uint64_t part = x & ((1u << 25) - 1);
+        const std::string seconds = "-" + std::to_string(whole) + "." + fraction_digits(part);
+        // Before 1970-01-01T00:00:00 by whole + part: second 59 - whole of
+        // the minute before, plus 1 - part.
+        char second[3];
+        std::snprintf(second, sizeof second, "%02d", static_cast<int>(59 - whole));
+        const std::string rfc3339 =
+            std::string("1969-12-31T23:59:") + second + "." + fraction_digits((1u << 25) - part) + "Z";
+        const Datetime expected{rfc3339};
+        EXPECT_TRUE(same_bits(Datetime::parse(seconds, "%s"), expected)) << seconds << ' ' << rfc3339;
+        const double lower = 2440587.5 - static_cast<double>(k) * 0x1p-31;
+        EXPECT_TRUE(stored(expected) == lower || stored(expected) == lower + 0x1p-31) << rfc3339;
+    }
+}
+
 TEST(PatternReading, TextsFromTheWild) {
     struct Case {
         const char* input;
