@@ -474,7 +474,7 @@ inline void leap_second_table::add(std::int64_t day_number, int offset) {
     const entry e = {midnight(day_number), offset};
     entries_.push_back(e);
     days_.push_back(day_number);
-    index_.add(day_number, entries_.size() - 1);
+    index_.add(day_number, entries_.size() - 1, offset);
     const double u = e.utc.julian_date();
     tai_starts_.push_back(datetime_detail::scale::add_exact(u, offset * 1000ll, datetime_detail::scale::ms_day_odd,
                                                             datetime_detail::scale::ms_day_shift));

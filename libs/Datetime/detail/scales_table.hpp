@@ -349,18 +349,46 @@ struct entry_index {
     static const unsigned bucket_shift = 6;
     static const std::size_t max_buckets = std::size_t(1) << 16;
 
+    // TAI - UTC through a bucket of UTC: `before` up to `step`, the UTC
+    // Julian date of the one step inside it, `after` from there (the
+    // bucket's end where none is); both `several` where more steps than one
+    // fall inside.
+    struct offsets {
+        double step;
+        std::int32_t before;
+        std::int32_t after;
+    };
+    static const std::int32_t several = -2147483647 - 1;
+
     std::vector<std::uint32_t> first;
+    std::vector<offsets> utc;
     double end = 0;          // days from 1972-01-01 to the end of the last entry's bucket
     std::uint32_t last = 0;  // the last entry indexed, for every date after it
     bool complete = true;    // false once an entry lies past max_buckets
 
-    // Entry i begins day number `day`; entries come in increasing order,
-    // the first on 1972-01-01.
-    void add(std::int64_t day, std::size_t i) {
+    // Entry i begins day number `day` with TAI - UTC `offset`; entries come
+    // in increasing order, the first on 1972-01-01.
+    void add(std::int64_t day, std::size_t i, int offset) {
         const auto b = static_cast<std::uint64_t>(day - leap_era_day) >> bucket_shift;
         if (b >= max_buckets || i >= 0xffffffffu) {
             complete = false;
             return;
+        }
+        const std::int32_t in_force = utc.empty() ? offset : utc.back().after;
+        for (std::size_t k = utc.size(); k <= b; ++k) {
+            const offsets none = {
+                static_cast<double>(leap_era_day + static_cast<std::int64_t>((k + 1) << bucket_shift)) - 0.5, in_force,
+                in_force};
+            utc.push_back(none);
+        }
+        offsets& here = utc.back();
+        if (((day - leap_era_day) & ((1 << bucket_shift) - 1)) == 0) {
+            here.before = here.after = offset;  // the first entry of the bucket, at its first midnight
+        } else if (here.before != here.after || here.before == several) {
+            here.before = here.after = several;
+        } else {
+            here.step = static_cast<double>(day) - 0.5;
+            here.after = offset;
         }
         last = static_cast<std::uint32_t>(i);
         first.resize(static_cast<std::size_t>(b) + 1, last == 0 ? 0 : last - 1);
@@ -370,16 +398,37 @@ struct entry_index {
         end = static_cast<double>((b + 1) << bucket_shift);
     }
 
+    // The days from 1972-01-01 to Julian date x: exact for every x from
+    // then to 2^52 days, as 2441317.5 is a multiple of x's ulp.
+    static double days_of(double x) { return x - (static_cast<double>(leap_era_day) - 0.5); }
+
+    static std::size_t bucket_of(double days) {
+        return days > 0 ? static_cast<std::size_t>(static_cast<std::int64_t>(days)) >> bucket_shift : 0;
+    }
+
     // The entry to start from for Julian date x, or false where x lies
     // past the index and an entry there is not in it.
     bool start(double x, std::size_t& i) const {
-        const double days = x - (static_cast<double>(leap_era_day) - 0.5);  // exact for the dates of the table
+        const double days = days_of(x);
         if (!(days < end)) {
             i = last;
             return complete;
         }
-        i = first[days > 0 ? static_cast<std::size_t>(static_cast<std::int64_t>(days)) >> bucket_shift : 0];
+        i = first[bucket_of(days)];
         return true;
+    }
+
+    // TAI - UTC at UTC Julian date x (from 1972-01-01) in one load and a
+    // selection, without the entry: false past the index or where several
+    // steps share x's bucket.
+    bool offset_at(double x, int& offset) const {
+        const double days = days_of(x);
+        if (!(days < end)) {
+            return false;
+        }
+        const offsets& k = utc[bucket_of(days)];
+        offset = x >= k.step ? k.after : k.before;
+        return offset != several;
     }
 };
 
@@ -406,6 +455,10 @@ struct table_access {
     template <class Table>
     static std::size_t index_at_double(const Table& table, double t, bool tt) {
         return table.index_at_double(t, tt);
+    }
+    template <class Table>
+    static bool offset_at_utc(const Table& table, double x, int& offset) {
+        return table.index_.offset_at(x, offset);
     }
     template <class Table>
     static std::int64_t day(const Table& table, std::size_t i) {

@@ -97,8 +97,14 @@ inline double from_utc(double x, std::int64_t extra_units, std::int64_t extra_ms
         }
         return from_row(x, table_constants<>::drift_rows[i], extra_units);
     }
-    const std::size_t i = table_access::index_at_utc(table, x);
-    return add_exact(x, table.entries()[i].tai_minus_utc * 1000ll + extra_ms, ms_day_odd, ms_day_shift);
+    // After the last step one comparison, before it the bucket's offsets,
+    // and the entry itself only where steps crowd a bucket.
+    const auto& entries = table.entries();
+    int offset = entries.back().tai_minus_utc;
+    if (!(x >= entries.back().utc.julian_date()) && !table_access::offset_at_utc(table, x, offset)) {
+        offset = entries[table_access::index_at_utc(table, x)].tai_minus_utc;
+    }
+    return add_exact(x, offset * 1000ll + extra_ms, ms_day_odd, ms_day_shift);
 }
 
 // Where a TAI instant falls, by the doubles that the entries' first
