@@ -476,6 +476,7 @@ TEST(PatternRoundTrip, EveryValueReadsBackBitForBit) {
         {"%Y-%jT%H:%M:%E*S%Ez", false},
         {"%a, %d %b %Y %I:%M:%E*S %p %Z", false},
         {"%A %e %B %Y, %H.%M.%E*S %Ez (%s)", false},
+        {"%G-W%V-%w %H:%M:%E*S %z", false},
     };
     for (const double jd : round_trip_values()) {
         const Datetime x = Datetime::from_julian_date(jd);
@@ -710,6 +711,12 @@ TEST(PatternReading, TextsFromTheWild) {
         {"Oct 3 2024", "%b%e %Y", "2024-10-03"},
         {"2024-10- 3", "%Y-%m-%e", "2024-10-03"},
         {"10/10/2024 1257PM", "%m/%d/%Y %I%M%p", "2024-10-10T12:57:00"},
+        {"12573420241010", "%H%M%S%Y%m%d", "2024-10-10T12:57:34"},
+        {"2024W41412", "%GW%V%u%H", "2024-10-10T12:00:00"},
+        // %w counts from Sunday, 0.
+        {"2024-10-10 4", "%F %w", "2024-10-10"},
+        {"2024-W41-0", "%G-W%V-%w", "2024-10-13"},
+        {"2024-W41-1", "%G-W%V-%w", "2024-10-07"},
     };
     for (const Case& c : cases) {
         const std::string input = c.input;
@@ -771,6 +778,11 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
         {"10/10/2024 13:00 PM", "%m/%d/%Y %I:%M %p", 11, "12-hour clock must be 1 to 12", true},
         {"10/10/2024 00:00 PM", "%m/%d/%Y %I:%M %p", 11, "12-hour clock must be 1 to 12", true},
         {"10/10/2024 12:00 XM", "%m/%d/%Y %I:%M %p", 17, "expected AM or PM", true},
+        {"10/10/2024 12:00 AX", "%m/%d/%Y %I:%M %p", 17, "expected AM or PM", true},
+        {"10/10/2024 12:00 PX", "%m/%d/%Y %I:%M %p", 17, "expected AM or PM", true},
+        {"2024-10-10 7", "%F %w", 11, "the weekday must be 0 (Sunday) to 6 (Saturday)", true},
+        {"2024-10-10 0", "%F %w", 11, "the weekday is not the date's", true},
+        {"2024-10-10 x", "%F %w", 11, "expected a weekday, 0 to 6 (%w)", true},
         {"2024-W53-1", "%G-W%V-%u", 6, "week 53 of a year of 52 weeks", true},
         {"2024-W54-1", "%G-W%V-%u", 6, "the ISO week must be 1 to 53", true},
         {"2024-W01-8", "%G-W%V-%u", 9, "the weekday must be 1 (Monday) to 7", true},
@@ -809,6 +821,8 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
         {"2024-10-10T12:57:34+2", "%FT%T%z", 19, "hours are two digits", true},
         {"2024-10-10T12:57:34+02:3", "%FT%T%z", 19, "minutes are two digits", true},
         {"2024-10-10T12:57:34 EST", "%FT%T %Z", 20, "expected UTC, GMT or Z", true},
+        {"2024-10-10T12:57:34 UTX", "%FT%T %Z", 20, "expected UTC, GMT or Z", true},
+        {"2024-10-10T12:57:34 GMX", "%FT%T %Z", 20, "expected UTC, GMT or Z", true},
         {"2147483648-01-01", "%F", 0, "does not fit an int", true},
         {"-2147483649-01-01", "%F", 0, "does not fit an int", true},
         {"99999999999999999", "%s", 0, "the year does not fit an int", true},
