@@ -141,6 +141,7 @@ inline bool is_leap_year(std::int64_t year) { return year % 4 == 0 && (year % 10
 inline int days_in_month(std::int64_t year, int month) {
     static const unsigned char lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month != 2) {
+        // cppcheck-suppress negativeIndex ; callers pass 1 to 12, checked where it comes from outside
         return lengths[month - 1];
     }
     return is_leap_year(year) ? 29 : 28;

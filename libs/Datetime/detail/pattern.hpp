@@ -1342,7 +1342,7 @@ inline read_failure read_pattern(const char* first, const char* last, const char
     const std::int64_t offset = r.where[slot_offset] != nullptr ? r.value[slot_offset] : 0;
     std::int64_t day_number = 0;
     std::int64_t second_of_day = -1;  // from %s only
-    const char* date_at = first;
+    const char* date_at = r.where[slot_iso_week];  // where a week date is read; the other sources below
     if (r.where[slot_unix] != nullptr) {
         const std::int64_t local = r.value[slot_unix] + offset * 60;
         day_number = floor_div(local, 86400) + 2440588;
@@ -1373,7 +1373,6 @@ inline read_failure read_pattern(const char* first, const char* last, const char
             return read_failure{"week 53 of a year of 52 weeks", r.where[slot_iso_week]};
         }
         day_number = monday + (r.value[slot_iso_week] - 1) * 7 + r.value[slot_weekday] - 1;
-        date_at = r.where[slot_iso_week];
     }
     const civil date = civil_from_days(day_number);
     if (date.year < -2147483647 - 1 || date.year > 2147483647) {
@@ -1393,6 +1392,7 @@ inline read_failure read_pattern(const char* first, const char* last, const char
         {slot_weekday, weekday_of(day_number), "the weekday is not the date's"},
     };
     for (const auto& c : checks) {
+        // cppcheck-suppress useStlAlgorithm
         if (r.where[c.slot] != nullptr && r.value[c.slot] != c.value) {
             return read_failure{c.why, r.where[c.slot]};
         }
@@ -1428,6 +1428,7 @@ inline read_failure read_pattern(const char* first, const char* last, const char
                            {slot_minute, second_of_day / 60 % 60},
                            {slot_second, second_of_day % 60}};
         for (const auto& c : time_checks) {
+            // cppcheck-suppress useStlAlgorithm
             if (r.where[c.slot] != nullptr && r.value[c.slot] != c.value) {
                 return read_failure{"the time is not that of the seconds since 1970", r.where[c.slot]};
             }
@@ -1465,10 +1466,10 @@ inline const char* from_chars(const char* first, const char* last, double& jd, c
 // Reads the whole of text by a pattern, throwing std::invalid_argument that
 // quotes it, names the byte and says what is wrong, or quotes the pattern.
 inline double julian_date_by_pattern(const char* text, std::size_t n, const char* pattern) {
+    const char* const pattern_end = pattern == nullptr ? nullptr : pattern + std::strlen(pattern);
     if (pattern == nullptr) {
         DATETIME_DETAIL_THROW(std::invalid_argument("Datetime: the pattern is a null pointer"));
     }
-    const char* const pattern_end = pattern + std::strlen(pattern);
     const pattern_summary s = scan_pattern(pattern, pattern_end, true);
     if (s.error != nullptr) {
         pattern_error(pattern, pattern_end, s);
