@@ -1341,7 +1341,7 @@ inline read_failure read_pattern(const char* first, const char* last, const char
     }
     const std::int64_t offset = r.where[slot_offset] != nullptr ? r.value[slot_offset] : 0;
     std::int64_t day_number = 0;
-    std::int64_t second_of_day = -1;  // from %s only
+    std::int64_t second_of_day = -1;               // from %s only
     const char* date_at = r.where[slot_iso_week];  // where a week date is read; the other sources below
     if (r.where[slot_unix] != nullptr) {
         const std::int64_t local = r.value[slot_unix] + offset * 60;
