@@ -713,6 +713,15 @@ TEST(PatternReading, TextsFromTheWild) {
         {"10/10/2024 1257PM", "%m/%d/%Y %I%M%p", "2024-10-10T12:57:00"},
         {"12573420241010", "%H%M%S%Y%m%d", "2024-10-10T12:57:34"},
         {"2024W41412", "%GW%V%u%H", "2024-10-10T12:00:00"},
+        // A date named more ways than one is checked against the first whole
+        // one: year, month and day, else year and day of the year, else the
+        // ISO week date. An hour alone is its first minute.
+        {"2024-W41-4 2024", "%G-W%V-%u %Y", "2024-10-10"},
+        {"2024-W41-4 2024-10", "%G-W%V-%u %Y-%m", "2024-10-10"},
+        {"2024-W41-4 10", "%G-W%V-%u %d", "2024-10-10"},
+        {"2024-284 10", "%Y-%j %m", "2024-10-10"},
+        {"2024-284 10", "%Y-%j %d", "2024-10-10"},
+        {"2024-10-10 13", "%F %H", "2024-10-10T13:00:00"},
         // %w counts from Sunday, 0.
         {"2024-10-10 4", "%F %w", "2024-10-10"},
         {"2024-W41-0", "%G-W%V-%w", "2024-10-13"},
@@ -775,6 +784,7 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
         {"2024-10-10 24:00", "%F %H:%M", 11, "the hour must be 0 to 23", true},
         {"2024-10-10 12:60", "%F %H:%M", 14, "the minutes must be 0 to 59", true},
         {"2024-10-10 12:59:60", "%F %T", 17, "leap second", true},
+        {"2024-10-10 12:59:61", "%F %T", 17, "the seconds must be 0 to 59", true},
         {"10/10/2024 13:00 PM", "%m/%d/%Y %I:%M %p", 11, "12-hour clock must be 1 to 12", true},
         {"10/10/2024 00:00 PM", "%m/%d/%Y %I:%M %p", 11, "12-hour clock must be 1 to 12", true},
         {"10/10/2024 12:00 XM", "%m/%d/%Y %I:%M %p", 17, "expected AM or PM", true},
@@ -795,6 +805,8 @@ TEST(PatternErrors, EveryFieldIsCheckedAndTheByteNamed) {
         {"2024-10-10 40", "%F %V", 11, "the ISO week is not the date's", true},
         {"2024 2025-10-10", "%Y %F", 5, "the year disagrees with one read before", true},
         {"1728565054 13", "%s %H", 11, "the time is not that of the seconds since 1970", true},
+        {"86400 01", "%s %H", 6, "the time is not that of the seconds since 1970", true},
+        {"2024-W41-4 2025", "%G-W%V-%u %Y", 11, "the year is not the date's", true},
         {"1728565054 2024-10-11", "%s %F", 19, "the day is not the date's", true},
         {"12 12 AM 2024-10-10", "%H %I %p %F", 3, "the hour disagrees with one read before", true},
         {"Octember 10 2024", "%B %d %Y", 3, "expected a day of the month (%d)", true},  // Oct, then "ember"
