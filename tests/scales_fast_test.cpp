@@ -190,6 +190,19 @@ TEST(ScalesFast, TheEntryIndexFindsTheEntryTheScanFinds) {
         for (int i = 0; i < 5000; ++i) {
             xs.push_back(anywhere(random));
         }
+        // TAI inside each step: the second from the midnight plus the old
+        // offset, which a positive step skips and a negative one repeats.
+        const std::vector<leap_second_table::entry>& entries = t.entries();
+        for (std::size_t i = 1; i < entries.size() && entries[i].utc.julian_date() < 4194000; ++i) {
+            for (const double part : {0.0, 0.25, 0.5, 0.999}) {
+                const double tai = entries[i].utc.julian_date() + (entries[i - 1].tai_minus_utc + part) / 86400;
+                double want = 0;
+                ASSERT_TRUE(utc_by_scan(t, tai, want));
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(utc_from_tai(Datetime::from_julian_date(tai), t).julian_date()),
+                          std::bit_cast<std::uint64_t>(want))
+                    << l.what << std::hexfloat << ": TAI " << tai;
+            }
+        }
         for (const double x : xs) {
             if (x < first) {
                 continue;

@@ -340,14 +340,14 @@ inline bool read_file(const std::string& path, list_reader& reader) {
 
 // Where to start looking for the entry in force at a Julian date, by
 // 64-day bucket from 1972-01-01: the entry in force at each bucket's first
-// midnight, up to the last entry's bucket (2^16 buckets, 11,000 years, at
+// midnight, up to the last entry's bucket (2^14 buckets, 2,800 years, at
 // most). One load finds the entry but where a step falls in the bucket,
 // where a search costs a mispredicted branch at each of its steps. The
 // index is a start only: the caller walks from it over the exact
 // starts, so a date that rounds into another bucket still finds its entry.
 struct entry_index {
     static const unsigned bucket_shift = 6;
-    static const std::size_t max_buckets = std::size_t(1) << 16;
+    static const std::size_t max_buckets = std::size_t(1) << 14;
 
     // TAI - UTC through a bucket of UTC: `before` up to `step`, the UTC
     // Julian date of the one step inside it, `after` from there (the
