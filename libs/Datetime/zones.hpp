@@ -244,10 +244,9 @@ inline zone_registry& registry() {
 }
 
 // Writes the instant with the offset (rounded to the minute) after it.
-// The digits come from the exact UTC value: its whole second moves by the
-// offset's seconds, which leaves the part of a second exact, and is then
-// rounded once; shortest's digits are those of the UTC text, the second
-// they carry into moved by the offset.
+// The digits come from the exact UTC value, rounded once as the UTC text's
+// (shortest's are the UTC text's); the whole second they follow then moves
+// by the offset, which leaves them as they are.
 inline char* write_zoned(char* first, char* last, double utc, std::int32_t offset, int fraction_digits) {
     if (fraction_digits < -1 || fraction_digits > 9 || last - first < 6) {
         return nullptr;
@@ -257,34 +256,23 @@ inline char* write_zoned(char* first, char* last, double utc, std::int32_t offse
     if (!t.valid) {
         return nullptr;
     }
-    char* const text_last = last - 6;
-    char* p = nullptr;
+    char digits[most_fraction_digits];
+    unsigned count = 0;
     if (fraction_digits >= 0) {
-        const std::int64_t s = t.second_of_day + 60 * minutes;
-        t.day_number += floor_div(s, 86400);
-        t.second_of_day = s - 86400 * floor_div(s, 86400);
-        const unsigned count = static_cast<unsigned>(fraction_digits);
-        p = t.bits <= 34u ? write_rounded<narrow>(first, text_last, t, '-', false, count, 86400)
-                          : write_rounded<fraction_wide>(first, text_last, t, '-', false, count, 86400);
+        count = static_cast<unsigned>(fraction_digits);
+        std::uint32_t value =
+            t.bits <= 34u ? round_fraction<narrow>(t, count, 86400) : round_fraction<fraction_wide>(t, count, 86400);
+        for (unsigned i = count; i > 0; --i, value /= 10) {
+            digits[i - 1] = static_cast<char>('0' + value % 10);
+        }
     } else {
-        char text[352];
-        const char* const end = to_chars(text, text + sizeof text, utc, '-', false, -1);
-        if (end == nullptr) {
-            return nullptr;
-        }
-        const char* const time = static_cast<const char*>(std::memchr(text, 'T', static_cast<std::size_t>(end - text)));
-        const std::int64_t written = 10 * (time[7] - '0') + (time[8] - '0');
-        const std::int64_t carry = written == t.second_of_day % 60 ? 0 : 1;
-        const std::int64_t s = t.second_of_day + carry + 60 * minutes;
-        const char* const fraction = time + 9;
-        const std::size_t tail = static_cast<std::size_t>(end - fraction);
-        p = write_head(first, text_last, t.day_number + floor_div(s, 86400), s - 86400 * floor_div(s, 86400), '-',
-                       tail);
-        if (p != nullptr) {
-            std::memcpy(p, fraction, tail);
-            p += tail;
-        }
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &utc, sizeof bits);
+        count = shortest_fraction(t, bits == 1ull << 63 ? 0 : bits, digits);
     }
+    const std::int64_t s = t.second_of_day + 60 * minutes;
+    const std::int64_t days = floor_div(s, 86400);
+    char* const p = write_instant(first, last - 6, t.day_number + days, s - 86400 * days, '-', false, digits, count);
     if (p == nullptr) {
         return nullptr;
     }
