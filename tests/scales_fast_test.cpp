@@ -154,8 +154,81 @@ bool utc_by_scan(const leap_second_table& t, double tai, double& utc) {
     return true;
 }
 
+// Where utc_from_tai of TAI t differs from the scan's: a message, or "".
+std::string utc_differs(const leap_second_table& t, double tai) {
+    double want = 0;
+    if (!utc_by_scan(t, tai, want)) {
+        return "";  // the 1960s: not this table's
+    }
+    const double got = utc_from_tai(Datetime::from_julian_date(tai), t).julian_date();
+    if (std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want)) {
+        return "";
+    }
+    std::ostringstream out;
+    out << std::hexfloat << "TAI " << tai << " gives " << got << ", not " << want;
+    return out.str();
+}
+
+// Where TAI - UTC, tai_from_utc or utc_from_tai at UTC x, or utc_from_tai
+// at x taken as TAI, differs from the scan's: a message, or "".
+std::string differs_at(const leap_second_table& t, double x) {
+    const int offset = offset_by_scan(t, x);
+    std::ostringstream out;
+    out << std::hexfloat;
+    if (tai_minus_utc(Datetime::from_julian_date(x), t) != offset) {
+        out << "TAI - UTC at " << x;
+        return out.str();
+    }
+    if (x >= 4194000) {
+        return "";  // the sums' oracle takes the binade below 2^22
+    }
+    const double tai = tai_from_utc(Datetime::from_julian_date(x), t).julian_date();
+    if (std::bit_cast<std::uint64_t>(tai) != std::bit_cast<std::uint64_t>(nearest_sum(x, offset * 1000ll, 84375, 10))) {
+        out << "TAI of " << x;
+        return out.str();
+    }
+    const std::string back = utc_differs(t, tai);
+    return back.empty() ? utc_differs(t, x) : back;
+}
+
+// The dates to try on a list: around each entry's midnight, the second
+// inside each step taken as TAI (the midnight plus the old offset, which a
+// positive step skips and a negative one repeats), and 5000 anywhere up to
+// 300 days past the last entry.
+std::string check_list(const leap_second_table& t, const std::vector<std::int64_t>& days, std::mt19937_64& random) {
+    const double first = 2441317.5;
+    const std::vector<leap_second_table::entry>& entries = t.entries();
+    for (std::size_t i = 1; i < entries.size() && entries[i].utc.julian_date() < 4194000; ++i) {
+        for (const double part : {0.0, 0.25, 0.5, 0.999}) {
+            std::string d =
+                utc_differs(t, entries[i].utc.julian_date() + (entries[i - 1].tai_minus_utc + part) / 86400);
+            if (!d.empty()) {
+                return d;
+            }
+        }
+    }
+    std::vector<double> xs;
+    for (const std::int64_t d : days) {
+        for (const double around : {-1e-9, 0.0, 1e-9, 0.5, 0.9999}) {
+            // cppcheck-suppress useStlAlgorithm
+            xs.push_back(first + static_cast<double>(d) + around);
+        }
+    }
+    std::uniform_real_distribution<double> anywhere(first, first + static_cast<double>(days.back()) + 300);
+    for (int i = 0; i < 5000; ++i) {
+        xs.push_back(anywhere(random));
+    }
+    for (const double x : xs) {
+        std::string d = x < first ? "" : differs_at(t, x);
+        if (!d.empty()) {
+            return d;
+        }
+    }
+    return "";
+}
+
 TEST(ScalesFast, TheEntryIndexFindsTheEntryTheScanFinds) {
-    const std::int64_t far = (std::int64_t(1) << 22) + 5;  // past the index's 2^16 buckets of 64 days
+    const std::int64_t far = (std::int64_t(1) << 22) + 5;  // past the index's 2^14 buckets of 64 days
     struct list {
         const char* what;
         std::vector<std::int64_t> days;
@@ -176,56 +249,7 @@ TEST(ScalesFast, TheEntryIndexFindsTheEntryTheScanFinds) {
     }
     std::mt19937_64 random(64);
     for (const list& l : lists) {
-        const leap_second_table t = list_of(l.days, l.alternate);
-        const double first = 2441317.5;
-        const double last = first + static_cast<double>(l.days.back()) + 300;
-        std::vector<double> xs;
-        for (const std::int64_t d : l.days) {
-            for (const double around : {-1e-9, 0.0, 1e-9, 0.5, 0.9999}) {
-                // cppcheck-suppress useStlAlgorithm
-                xs.push_back(first + static_cast<double>(d) + around);
-            }
-        }
-        std::uniform_real_distribution<double> anywhere(first, last);
-        for (int i = 0; i < 5000; ++i) {
-            xs.push_back(anywhere(random));
-        }
-        // TAI inside each step: the second from the midnight plus the old
-        // offset, which a positive step skips and a negative one repeats.
-        const std::vector<leap_second_table::entry>& entries = t.entries();
-        for (std::size_t i = 1; i < entries.size() && entries[i].utc.julian_date() < 4194000; ++i) {
-            for (const double part : {0.0, 0.25, 0.5, 0.999}) {
-                const double tai = entries[i].utc.julian_date() + (entries[i - 1].tai_minus_utc + part) / 86400;
-                double want = 0;
-                ASSERT_TRUE(utc_by_scan(t, tai, want));
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(utc_from_tai(Datetime::from_julian_date(tai), t).julian_date()),
-                          std::bit_cast<std::uint64_t>(want))
-                    << l.what << std::hexfloat << ": TAI " << tai;
-            }
-        }
-        for (const double x : xs) {
-            if (x < first) {
-                continue;
-            }
-            const int offset = offset_by_scan(t, x);
-            ASSERT_EQ(tai_minus_utc(Datetime::from_julian_date(x), t), offset) << l.what << std::hexfloat << ": " << x;
-            if (x >= 4194000) {
-                continue;  // the sums' oracle takes the binade below 2^22
-            }
-            const double tai = tai_from_utc(Datetime::from_julian_date(x), t).julian_date();
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(tai),
-                      std::bit_cast<std::uint64_t>(nearest_sum(x, offset * 1000ll, 84375, 10)))
-                << l.what << std::hexfloat << ": " << x;
-            for (const double t_in : {tai, x}) {
-                double want = 0;
-                if (utc_by_scan(t, t_in, want)) {
-                    ASSERT_EQ(
-                        std::bit_cast<std::uint64_t>(utc_from_tai(Datetime::from_julian_date(t_in), t).julian_date()),
-                        std::bit_cast<std::uint64_t>(want))
-                        << l.what << std::hexfloat << ": " << t_in;
-                }
-            }
-        }
+        EXPECT_EQ(check_list(list_of(l.days, l.alternate), l.days, random), "") << l.what;
     }
 }
 
