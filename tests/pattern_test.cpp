@@ -260,7 +260,9 @@ TEST(PatternYears, WrittenWithAtLeastFourDigitsAndASign) {
             thursday += Datetime(1);
         }
         const std::string year = c.year_text;
-        const std::string expected = year + "|" + c.year_of_century + "|" + year + "-W01-4|" + year + "-01-0";
+        std::string expected = year;
+        expected.append("|").append(c.year_of_century).append("|").append(year).append("-W01-4|").append(year);
+        expected += "-01-0";
         const char* const pattern = "%Y|%y|%G-W%V-%u|%F";
         const std::string written = to_string(thursday, pattern);
         EXPECT_EQ(written.substr(0, written.size() - 1), expected) << c.year;
