@@ -609,7 +609,10 @@ TEST(PatternReading, NegativeSecondsAtTiesReadAsTheirRfc3339Text) {
         const std::uint64_t x = 675 * (2 * k - 1);  // |seconds| times 2^25
         const std::uint64_t whole = x >> 25;
         const std::uint64_t part = x & ((1u << 25) - 1);
-        const std::string seconds = "-" + std::to_string(whole) + "." + fraction_digits(part);
+        std::string seconds = std::to_string(whole);  // built in steps: g++ 12 -O3 misreads "-" + a temporary
+        seconds.insert(seconds.begin(), '-');
+        seconds += '.';
+        seconds += fraction_digits(part);
         // Before 1970-01-01T00:00:00 by whole + part: second 59 - whole of
         // the minute before, plus 1 - part.
         char second[3];
@@ -961,8 +964,14 @@ TEST(PatternErrors, ReadingNeedsAWholeDate) {
 }
 
 TEST(PatternErrors, ToCharsWritesNothingWhereTheTextDoesNotFit) {
-    const char* const patterns[] = {"%a, %d %b %Y %H:%M:%S GMT",       "%A %e %B %Y", "%FT%H:%M:%E*S%Ez", "%s",
-                                    "%G-W%V-%u %j %I %p %Z %z %%%n%t", "%E9S"};
+    const char* const patterns[] = {"%a, %d %b %Y %H:%M:%S GMT",
+                                    "%A %e %B %Y",
+                                    "%FT%H:%M:%E*S%Ez",
+                                    "%s",
+                                    "%G-W%V-%u %j %I %p %Z %z %%%n%t",
+                                    "%E9S",
+                                    "%T|%R|%e|%y|%m|%d|%H|%M|%S|%w|%Ez|%B|%b",
+                                    "%F %E3S"};
     const Datetime values[] = {Datetime(2024, 10, 10, 12, 57, 34), Datetime("2024-09-03T01:02:03.123456789Z"),
                                Datetime(-44, 3, 15), Datetime(2147483647, 12, 31, 23, 59, 59),
                                Datetime::from_julian_date(0.1)};

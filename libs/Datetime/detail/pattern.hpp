@@ -64,6 +64,74 @@ struct pattern_element {
     int digits;  // second_digits: 1 to 9
 };
 
+// The directive of each letter after a '%', 'A' to 'z' (and the signs
+// between the cases), but %E, which a letter or '*' follows: one load in
+// place of a switch, for every call that writes or reads a pattern.
+template <class Unused = void>
+struct pattern_letters {
+    static constexpr directive directive_of['z' - 'A' + 1] = {
+        directive::weekday_name,     // A
+        directive::month_name,       // B
+        directive::not_a_directive,  // C
+        directive::not_a_directive,  // D
+        directive::not_a_directive,  // E
+        directive::date,             // F
+        directive::iso_year,         // G
+        directive::hour,             // H
+        directive::hour12,           // I
+        directive::not_a_directive,  // J
+        directive::not_a_directive,  // K
+        directive::not_a_directive,  // L
+        directive::minute,           // M
+        directive::not_a_directive,  // N
+        directive::not_a_directive,  // O
+        directive::not_a_directive,  // P
+        directive::not_a_directive,  // Q
+        directive::hour_minute,      // R
+        directive::second,           // S
+        directive::time,             // T
+        directive::not_a_directive,  // U
+        directive::iso_week,         // V
+        directive::not_a_directive,  // W
+        directive::not_a_directive,  // X
+        directive::year,             // Y
+        directive::zone_name,        // Z
+        // the six signs between Z and a
+        directive::not_a_directive, directive::not_a_directive, directive::not_a_directive, directive::not_a_directive,
+        directive::not_a_directive, directive::not_a_directive,
+        directive::weekday_abbreviated,  // a
+        directive::month_abbreviated,    // b
+        directive::not_a_directive,      // c
+        directive::day,                  // d
+        directive::day_padded,           // e
+        directive::not_a_directive,      // f
+        directive::not_a_directive,      // g
+        directive::not_a_directive,      // h
+        directive::not_a_directive,      // i
+        directive::day_of_year,          // j
+        directive::not_a_directive,      // k
+        directive::not_a_directive,      // l
+        directive::month,                // m
+        directive::newline,              // n
+        directive::not_a_directive,      // o
+        directive::am_pm,                // p
+        directive::not_a_directive,      // q
+        directive::not_a_directive,      // r
+        directive::unix_seconds,         // s
+        directive::tab,                  // t
+        directive::iso_weekday,          // u
+        directive::not_a_directive,      // v
+        directive::weekday_from_sunday,  // w
+        directive::not_a_directive,      // x
+        directive::year_of_century,      // y
+        directive::offset,               // z
+    };
+};
+#if __cplusplus < 201703L
+template <class Unused>
+constexpr directive pattern_letters<Unused>::directive_of['z' - 'A' + 1];
+#endif
+
 // Reads the element at p, before last, and leaves p after it.
 DATETIME_DETAIL_CONSTEXPR14 pattern_element next_element(const char*& p, const char* last) {
     pattern_element e = {directive::literal, 0};
@@ -76,106 +144,23 @@ DATETIME_DETAIL_CONSTEXPR14 pattern_element next_element(const char*& p, const c
         return e;
     }
     const char c = *p++;
-    switch (c) {
-        case 'Y':
-            e.what = directive::year;
-            break;
-        case 'y':
-            e.what = directive::year_of_century;
-            break;
-        case 'm':
-            e.what = directive::month;
-            break;
-        case 'd':
-            e.what = directive::day;
-            break;
-        case 'e':
-            e.what = directive::day_padded;
-            break;
-        case 'j':
-            e.what = directive::day_of_year;
-            break;
-        case 'H':
-            e.what = directive::hour;
-            break;
-        case 'I':
-            e.what = directive::hour12;
-            break;
-        case 'p':
-            e.what = directive::am_pm;
-            break;
-        case 'M':
-            e.what = directive::minute;
-            break;
-        case 'S':
-            e.what = directive::second;
-            break;
-        case 'a':
-            e.what = directive::weekday_abbreviated;
-            break;
-        case 'A':
-            e.what = directive::weekday_name;
-            break;
-        case 'b':
-            e.what = directive::month_abbreviated;
-            break;
-        case 'B':
-            e.what = directive::month_name;
-            break;
-        case 'G':
-            e.what = directive::iso_year;
-            break;
-        case 'V':
-            e.what = directive::iso_week;
-            break;
-        case 'u':
-            e.what = directive::iso_weekday;
-            break;
-        case 'w':
-            e.what = directive::weekday_from_sunday;
-            break;
-        case 'z':
-            e.what = directive::offset;
-            break;
-        case 'Z':
-            e.what = directive::zone_name;
-            break;
-        case 's':
-            e.what = directive::unix_seconds;
-            break;
-        case 'F':
-            e.what = directive::date;
-            break;
-        case 'T':
-            e.what = directive::time;
-            break;
-        case 'R':
-            e.what = directive::hour_minute;
-            break;
-        case 'n':
-            e.what = directive::newline;
-            break;
-        case 't':
-            e.what = directive::tab;
-            break;
-        case '%':
-            e.what = directive::percent;
-            break;
-        case 'E':
-            if (p != last && *p == 'z') {
-                ++p;
-                e.what = directive::offset_colon;
-            } else if (last - p >= 2 && p[1] == 'S' && (*p == '*' || (*p >= '1' && *p <= '9'))) {
-                e.what = *p == '*' ? directive::second_shortest : directive::second_digits;
-                e.digits = *p == '*' ? 0 : *p - '0';
-                p += 2;
-            } else {
-                e.what = directive::not_a_directive;
-            }
-            break;
-        default:
+    if (c >= 'A' && c <= 'z' && c != 'E') {
+        e.what = pattern_letters<>::directive_of[c - 'A'];
+    } else if (c == '%') {
+        e.what = directive::percent;
+    } else if (c == 'E') {
+        if (p != last && *p == 'z') {
+            ++p;
+            e.what = directive::offset_colon;
+        } else if (last - p >= 2 && p[1] == 'S' && (*p == '*' || (*p >= '1' && *p <= '9'))) {
+            e.what = *p == '*' ? directive::second_shortest : directive::second_digits;
+            e.digits = *p == '*' ? 0 : *p - '0';
+            p += 2;
+        } else {
             e.what = directive::not_a_directive;
-            break;
+        }
+    } else {
+        e.what = directive::not_a_directive;
     }
     return e;
 }
@@ -675,6 +660,45 @@ inline std::size_t pattern_length(const pattern_summary& s, const pattern_instan
     return n + s.zone_names * t.zone_length;
 }
 
+// The instant's day and second moved by the zone's offset, and its date.
+inline void place(pattern_instant& t) {
+    t.second_of_day += t.offset;  // a few days at most, within what civil_from_days takes
+    const std::int64_t days = floor_div(t.second_of_day, 86400);
+    t.day_number += days;
+    t.second_of_day -= days * 86400;
+    t.date = civil_from_days(t.day_number);
+}
+
+// Writes the elements of [pattern, pattern_end) from out. With `checked`, a
+// pattern the scan has found good, whose text's length is known to fit;
+// without, for the patterns most programs write, in one pass that checks
+// the pattern on the way: nullptr where it has a fraction directive or a bad
+// element, or a directive starts past `full`, all of which the checked pass
+// takes. A pattern of up to 64 bytes, a directive writing at most 64
+// characters (a zone's name at most 64 here), leaves 64 + 64 characters
+// after `full` enough.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): the room, then the pattern
+inline char* write_elements(char* out, const char* full, const char* pattern, const char* pattern_end,
+                            const pattern_instant& t, bool checked) {
+    // NOLINTEND(bugprone-easily-swappable-parameters)
+    for (const char* p = pattern; p != pattern_end;) {
+        if (*p != '%') {
+            *out++ = *p++;
+            continue;
+        }
+        if (!checked && out > full) {
+            return nullptr;
+        }
+        const pattern_element e = next_element(p, pattern_end);
+        if (!checked && (e.what == directive::second_digits || e.what == directive::second_shortest ||
+                         e.what == directive::not_a_directive || e.what == directive::lone_percent)) {
+            return nullptr;
+        }
+        out = put_directive(out, e, t);
+    }
+    return out;
+}
+
 // Writes the text of the pattern [pattern, pattern_end) for the instant jd
 // in a zone `offset` seconds east of UTC called `zone`, to [first, last),
 // and returns one past it; nullptr, having written nothing, where the
@@ -690,6 +714,21 @@ inline char* write_pattern(char* first, const char* last, double jd, const char*
                            int offset, const char* zone, std::size_t zone_length, std::size_t& needed) {
     // NOLINTEND(bugprone-easily-swappable-parameters)
     needed = 0;
+    const instant whole = split(jd);
+    if (whole.valid && zone_length <= 64 && pattern_end - pattern <= 64) {
+        pattern_instant w = {whole.day_number, whole.second_of_day, civil(), nullptr, 0, offset, zone, zone_length};
+        place(w);
+        char text[256] = {};  // written before it is read, which g++ -O2 does not see
+        const char* const end = write_elements(text, text + 128, pattern, pattern_end, w, false);
+        if (end != nullptr) {
+            needed = static_cast<std::size_t>(end - text);
+            if (static_cast<std::size_t>(last - first) < needed) {
+                return nullptr;
+            }
+            std::memcpy(first, text, needed);
+            return first + needed;
+        }
+    }
     const pattern_summary s = scan_pattern(pattern, pattern_end, false);
     if (s.error != nullptr) {
         return nullptr;
@@ -697,12 +736,11 @@ inline char* write_pattern(char* first, const char* last, double jd, const char*
     pattern_instant t = {0, 0, civil(), nullptr, 0, offset, zone, zone_length};
     char digits[most_fraction_digits];
     if (s.precision == no_fraction) {
-        const instant at = split(jd);
-        if (!at.valid) {
+        if (!whole.valid) {
             return nullptr;
         }
-        t.day_number = at.day_number;
-        t.second_of_day = at.second_of_day;
+        t.day_number = whole.day_number;
+        t.second_of_day = whole.second_of_day;
     } else {
         fine_time fine = split_fine(jd);
         if (!fine.valid) {
@@ -725,26 +763,12 @@ inline char* write_pattern(char* first, const char* last, double jd, const char*
         t.second_of_day = fine.second_of_day;
         t.digits = digits;
     }
-    t.second_of_day += offset;  // a few days at most, within what civil_from_days takes
-    const std::int64_t days = floor_div(t.second_of_day, 86400);
-    t.day_number += days;
-    t.second_of_day -= days * 86400;
-    t.date = civil_from_days(t.day_number);
+    place(t);
     needed = pattern_length(s, t);
     if (static_cast<std::size_t>(last - first) < needed) {
         return nullptr;
     }
-    char* out = first;
-    for (const char* p = pattern; p != pattern_end;) {
-        const char* const at = p;
-        const pattern_element e = next_element(p, pattern_end);
-        if (e.what == directive::literal) {
-            *out++ = *at;
-        } else {
-            out = put_directive(out, e, t);
-        }
-    }
-    return out;
+    return write_elements(first, last, pattern, pattern_end, t, true);
 }
 
 // The quoted pattern, the byte and what is wrong with it.
