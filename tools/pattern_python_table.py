@@ -55,7 +55,8 @@ def week_rows(year):
     rows = []
     for week in range(0, 55):
         for weekday in range(0, 9) if week in (0, 1, 52, 53, 54) else range(1, 8):
-            for text in {f"{year:04d}-W{week:02d}-{weekday}", f"{year:04d}-W{week}-{weekday}"}:
+            # The padded text, then the unpadded one where it differs, in a fixed order.
+            for text in dict.fromkeys([f"{year:04d}-W{week:02d}-{weekday}", f"{year:04d}-W{week}-{weekday}"]):
                 rows.append(row(text, "%G-W%V-%u", lambda d, w=week, u=weekday: tuple(d.isocalendar()) == (year, w, u)))
     return rows
 
@@ -63,9 +64,9 @@ def week_rows(year):
 def day_rows(year):
     rows = []
     for day in range(0, 368):
-        texts = {f"{year:04d}-{day:03d}"}
-        if day in (1, 9, 10, 59, 60, 99, 100, 365, 366):
-            texts.add(f"{year:04d}-{day}")
+        texts = [f"{year:04d}-{day:03d}"]
+        if day in (1, 9, 10, 59, 60, 99, 100, 365, 366) and f"{year:04d}-{day}" != texts[0]:
+            texts.append(f"{year:04d}-{day}")
         for text in texts:
             rows.append(row(text, "%Y-%j", lambda d, j=day: (d.year, d.timetuple().tm_yday) == (year, j)))
     return rows
