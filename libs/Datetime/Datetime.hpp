@@ -737,6 +737,7 @@ Datetime Datetime::round(const std::chrono::duration<Rep, Period>& unit) const {
 }
 
 template <class Duration>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the interval's ends, in order
 Duration elapsed(const Datetime& from, const Datetime& to) {
     typedef typename Duration::rep rep;
     const rep a = from.to_time_point<Duration>().time_since_epoch().count();

@@ -116,10 +116,11 @@ private:
         if (needed == 0) {
             return text_.format(fmt::string_view(datetime_detail::common_constants<>::no_date), ctx);
         }
-        std::string text(needed, '\0');
-        datetime_detail::write_pattern(&text[0], &text[0] + needed, value.julian_date(), pattern_, pattern_end_, 0,
-                                       "UTC", 3, needed);
-        return text_.format(fmt::string_view(text), ctx);
+        std::string long_text(needed, '\0');
+        char* const out = &long_text[0];  // NOLINT(readability-container-data-pointer): data() is const before C++17
+        datetime_detail::write_pattern(out, out + needed, value.julian_date(), pattern_, pattern_end_, 0, "UTC", 3,
+                                       needed);
+        return text_.format(fmt::string_view(long_text), ctx);
     }
 
     fmt::formatter<fmt::string_view> text_;

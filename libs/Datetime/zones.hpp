@@ -257,19 +257,7 @@ inline char* write_zoned(char* first, char* last, double utc, std::int32_t offse
         return nullptr;
     }
     char digits[most_fraction_digits];
-    unsigned count = 0;
-    if (fraction_digits >= 0) {
-        count = static_cast<unsigned>(fraction_digits);
-        std::uint32_t value =
-            t.bits <= 34u ? round_fraction<narrow>(t, count, 86400) : round_fraction<fraction_wide>(t, count, 86400);
-        for (unsigned i = count; i > 0; --i, value /= 10) {
-            digits[i - 1] = static_cast<char>('0' + value % 10);
-        }
-    } else {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &utc, sizeof bits);
-        count = shortest_fraction(t, bits == 1ull << 63 ? 0 : bits, digits);
-    }
+    const unsigned count = fraction_of(t, utc, fraction_digits, digits);
     const std::int64_t s = t.second_of_day + 60 * minutes;
     const std::int64_t days = floor_div(s, 86400);
     char* const p = write_instant(first, last - 6, t.day_number + days, s - 86400 * days, '-', false, digits, count);

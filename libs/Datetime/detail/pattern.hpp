@@ -450,6 +450,7 @@ inline char* put_year(char* p, std::int64_t year) {
 // 100 h + r with r in [0, 99]: |day| <= 2^52 + 1, so 864 * day and h fit 64
 // bits where the seconds themselves need 69. The second of day may lie a
 // zone's offset outside [0, 86400).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the day, then the second within it
 inline void unix_hundreds(std::int64_t day_number, std::int64_t second_of_day, std::int64_t& h, int& r) {
     const std::int64_t hundreds = floor_div(second_of_day, 100);
     h = (day_number - 2440588) * 864 + hundreds;
@@ -718,47 +719,26 @@ inline char* write_pattern(char* first, const char* last, double jd, const char*
     if (whole.valid && zone_length <= 64 && pattern_end - pattern <= 64) {
         pattern_instant w = {whole.day_number, whole.second_of_day, civil(), nullptr, 0, offset, zone, zone_length};
         place(w);
-        char text[256] = {};  // written before it is read, which g++ -O2 does not see
-        const char* const end = write_elements(text, text + 128, pattern, pattern_end, w, false);
+        char staged[256] = {};  // written before it is read, which g++ -O2 does not see
+        const char* const end = write_elements(staged, staged + 128, pattern, pattern_end, w, false);
         if (end != nullptr) {
-            needed = static_cast<std::size_t>(end - text);
+            needed = static_cast<std::size_t>(end - staged);
             if (static_cast<std::size_t>(last - first) < needed) {
                 return nullptr;
             }
-            std::memcpy(first, text, needed);
+            std::memcpy(first, staged, needed);
             return first + needed;
         }
     }
     const pattern_summary s = scan_pattern(pattern, pattern_end, false);
-    if (s.error != nullptr) {
+    fine_time fine = split_fine(jd);
+    if (s.error != nullptr || !fine.valid) {
         return nullptr;
     }
-    pattern_instant t = {0, 0, civil(), nullptr, 0, offset, zone, zone_length};
+    pattern_instant t = {whole.day_number, whole.second_of_day, civil(), nullptr, 0, offset, zone, zone_length};
     char digits[most_fraction_digits];
-    if (s.precision == no_fraction) {
-        if (!whole.valid) {
-            return nullptr;
-        }
-        t.day_number = whole.day_number;
-        t.second_of_day = whole.second_of_day;
-    } else {
-        fine_time fine = split_fine(jd);
-        if (!fine.valid) {
-            return nullptr;
-        }
-        if (s.precision > 0) {
-            const unsigned count = static_cast<unsigned>(s.precision);
-            std::uint32_t value = fine.bits <= 34u ? round_fraction<narrow>(fine, count, 86400)
-                                                   : round_fraction<fraction_wide>(fine, count, 86400);
-            for (unsigned i = count; i > 0; --i, value /= 10) {
-                digits[i - 1] = static_cast<char>('0' + value % 10);
-            }
-            t.digit_count = count;
-        } else {
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &jd, sizeof bits);
-            t.digit_count = shortest_fraction(fine, bits == 1ull << 63 ? 0 : bits, digits);
-        }
+    if (s.precision != no_fraction) {
+        t.digit_count = fraction_of(fine, jd, s.precision == shortest_fraction_digits ? -1 : s.precision, digits);
         t.day_number = fine.day_number;
         t.second_of_day = fine.second_of_day;
         t.digits = digits;
@@ -800,10 +780,10 @@ DATETIME_DETAIL_OUT_OF_LINE inline std::string pattern_text(double jd, const cha
         }
         return std::string(common_constants<>::no_date);
     }
-    std::string text(needed, '\0');
-    char* const out = &text[0];  // NOLINT(readability-container-data-pointer): data() is const before C++17
+    std::string written(needed, '\0');
+    char* const out = &written[0];  // NOLINT(readability-container-data-pointer): data() is const before C++17
     write_pattern(out, out + needed, jd, pattern, pattern_end, offset, zone, zone_length, needed);
-    return text;
+    return written;
 }
 
 // ---- Reading
@@ -1308,10 +1288,11 @@ inline read_failure read_element(const char*& p, const char* last, pattern_eleme
 // Reads text at [first, last) by a pattern into jd and leaves `end` after
 // it; returns what is wrong instead, and where, a bad pattern too (which
 // parse has told apart before, to quote it).
-// NOLINTBEGIN(readability-function-cognitive-complexity): the date from each set of fields, then each check
+// NOLINTBEGIN(readability-function-cognitive-complexity,bugprone-easily-swappable-parameters): the date from
+// each set of fields, then each check; the text, then the pattern
 inline read_failure read_pattern(const char* first, const char* last, const char* pattern, const char* pattern_end,
                                  const char*& end, double& jd) {
-    // NOLINTEND(readability-function-cognitive-complexity)
+    // NOLINTEND(readability-function-cognitive-complexity,bugprone-easily-swappable-parameters)
     read_state r = {};
     const parsed start = {0, 0, 0, 12, 0, 0, false, false, false, 0, 0, 0};
     r.f = start;

@@ -284,6 +284,7 @@ inline void carry_second(std::int64_t& day_number, std::int64_t& second_of_day, 
 // below 10^count. p * 10^count stays below 2^(bits + 30), which Number
 // holds.
 template <class Number>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the instant, then how it is rounded
 std::uint32_t round_fraction(fine_time& t, unsigned count, std::int64_t day_seconds) {
     Number r = part_of_second<Number>(t);
     r.multiply(wide_constants<>::powers_of_ten[count]);
@@ -414,6 +415,7 @@ inline bool round_up(char* digits, unsigned count) {
 // most bits + 3 digits: while it runs every number stays below
 // 2^(bits + 7), which Number holds.
 template <class Number>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the instant, then the double it must read back as
 unsigned shortest_fraction(fine_time& t, std::uint64_t bits, unsigned ulp_exponent, char* digits) {
     Number r = part_of_second<Number>(t);
     const bool exact = r.is_zero();
@@ -461,6 +463,27 @@ inline unsigned shortest_fraction(fine_time& t, std::uint64_t bits, char* digits
     const unsigned ulp_exponent = (biased != 0 ? biased : 1u) + t.bits + 9u - 1075u;  // e + bits + 9, at least 2
     return t.bits <= 57u ? shortest_fraction<narrow>(t, bits, ulp_exponent, digits)
                          : shortest_fraction<fraction_wide>(t, bits, ulp_exponent, digits);
+}
+
+// The fraction digits of the Julian date jd split as t, rounded half up at
+// `fraction_digits`, 0 to 9, or the fewest that read back (-1), written to
+// digits (most_fraction_digits of room); returns their count, t being
+// carried to the second they follow. For the writers that place the second
+// themselves: patterns and zoned text.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the instant, then how it is rounded
+inline unsigned fraction_of(fine_time& t, double jd, int fraction_digits, char* digits) {
+    if (fraction_digits >= 0) {
+        const unsigned count = static_cast<unsigned>(fraction_digits);
+        std::uint32_t value =
+            t.bits <= 34u ? round_fraction<narrow>(t, count, 86400) : round_fraction<fraction_wide>(t, count, 86400);
+        for (unsigned i = count; i > 0; --i, value /= 10) {
+            digits[i - 1] = static_cast<char>('0' + value % 10);
+        }
+        return count;
+    }
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &jd, sizeof bits);
+    return shortest_fraction(t, bits == 1ull << 63 ? 0 : bits, digits);
 }
 
 // The text of a Julian date with `fraction_digits` digits, 0 to 9, or the

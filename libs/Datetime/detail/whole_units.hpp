@@ -42,6 +42,7 @@ struct ticked_time {
 // out kept as a half and a sticky bit. 1 - g in ticks is den - g * den: one
 // tick less, and a rest of at least a half where g's is at most a half,
 // unless g * den is whole.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the value, then the unit's ticks
 inline ticked_time ticked(double jd, std::uint64_t den) {
     const fine_time t = split_fine(jd);
     ticked_time r = {t.valid, t.day_number, t.second_of_day, 0, false, false};
@@ -106,6 +107,7 @@ inline unit_count moved(unit_count c, int by) {
 
 // The boundary's day number and the ticks of 1/den second since that
 // day's midnight: as many ticks into its block of b days.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the day, then the second within it
 inline void boundary_day(const unit_count& c, std::int64_t& day, std::int64_t& of_day) {
     const std::int64_t into = c.units * c.num;  // below a * num < 2^63
     day = c.whole * c.b + into / (86400 * c.den) + 2440588;
