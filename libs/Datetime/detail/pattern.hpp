@@ -1056,10 +1056,11 @@ inline read_failure read_element(const char*& p, const char* last, pattern_eleme
                                  const char* pattern_end, read_state& r, fraction_digits& kept,
                                  fraction_digits& scratch);
 
-// Reads the elements of a sub-pattern of n bytes, as %F, %T and %R are.
-inline read_failure read_elements(const char*& p, const char* last, const char* pattern, std::size_t n, read_state& r,
-                                  fraction_digits& kept, fraction_digits& scratch) {
-    const char* const pattern_end = pattern + n;
+// Reads the elements of a sub-pattern, a literal, as %F, %T and %R are.
+template <std::size_t N>
+read_failure read_elements(const char*& p, const char* last, const char (&pattern)[N], read_state& r,
+                           fraction_digits& kept, fraction_digits& scratch) {
+    const char* const pattern_end = pattern + (N - 1);
     for (const char* q = pattern; q != pattern_end;) {
         const char* const literal = q;
         const pattern_element e = next_element(q, pattern_end);
@@ -1252,11 +1253,11 @@ inline read_failure read_element(const char*& p, const char* last, pattern_eleme
             return ok;
         }
         case directive::date:
-            return read_elements(p, last, "%Y-%m-%d", 8, r, kept, scratch);
+            return read_elements(p, last, "%Y-%m-%d", r, kept, scratch);
         case directive::time:
-            return read_elements(p, last, "%H:%M:%S", 8, r, kept, scratch);
+            return read_elements(p, last, "%H:%M:%S", r, kept, scratch);
         case directive::hour_minute:
-            return read_elements(p, last, "%H:%M", 5, r, kept, scratch);
+            return read_elements(p, last, "%H:%M", r, kept, scratch);
         case directive::newline:
         case directive::tab:
             while (p != last && is_space(static_cast<unsigned char>(*p))) {
