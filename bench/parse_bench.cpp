@@ -113,6 +113,10 @@ void add_parsing() {
                      [](const std::string& t) { return std::bit_cast<double>(baseline::Datetime(t)); });
 #endif
     }
+    // The same text read through a std::string_view, which copies nothing:
+    // the reader's own cost beside the floor, which copies nothing either.
+    fraction_row("Datetime_string_view", 3, false,
+                 [](const std::string& t) { return stored(Datetime(std::string_view(t))); });
     // The floor of the 3-digit form: its 17 digits taken as they come, no
     // checks, std::chrono for the day number, the time in milliseconds.
     fraction_row("digits_without_checks_floor", 3, false, [](const std::string& t) {

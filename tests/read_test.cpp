@@ -142,13 +142,17 @@ std::string differs_from_the_general_reader(const std::string& t) {
 
 // Every byte position of a 19-character text, changed to each byte that
 // could be mistaken for a digit or a separator, is read as the general reader
-// reads it, alone and followed by more text (the path looks at byte 19).
+// reads it, alone and followed by more text: the path takes a fraction of up
+// to nine digits and a Z after the 19 characters, and leaves the rest.
 TEST(Read, EveryByteOfANineteenCharacterTextIsCheckedAsTheGeneralReaderChecksIt) {
     const std::string texts[] = {"2024:10:10T12:57:34", "2024-02-29T23:59:59", "0000-01-01T00:00:00",
                                  "9999:12:31T00:00:00"};
     std::string bytes = "0123456789:-Tt /.Z+zaxAO";
     bytes += {'\0', '\x7f', '\x80', '\xb0', '\xb9', '\xff'};
-    const std::string tails[] = {"", " x", "Z", ".5", "+02:00", "-", ",", "0"};
+    const std::string tails[] = {"",         " x",         "Z",           ".5",          "+02:00", "-",
+                                 ",",        "0",          ".",           ".Z",          ".250Z",  ".250z x",
+                                 ".5+02:00", ".123456789", ".123456789Z", ".1234567890", ".000",   ".0900 ",
+                                 "Zx",       ".5-",        ".5Z+02:00",   ".5.5",        "z"};
     for (const std::string& valid : texts) {
         for (std::size_t position = 0; position < valid.size(); ++position) {
             for (const char byte : bytes) {

@@ -643,19 +643,15 @@ DATETIME_DETAIL_RARE inline std::string quote(const char* text, std::size_t n) {
 }
 
 // The forms a program writes most, YYYY:MM:DDTHH:MM:SS and
-// YYYY-MM-DDTHH:MM:SS with a four-digit year and nothing after the seconds
-// that could continue the value, read in one pass over 19 characters with
-// every digit and separator checked at once; false leaves the text to
-// read(), which takes the same text to the same fields.
-inline bool read_common(const char* p, const char* last, parsed& f) {
+// YYYY-MM-DDTHH:MM:SS with a four-digit year, then a fraction of one to nine
+// digits or none, and a Z or none, with nothing after them that could
+// continue the value: the 19 characters read in one pass with every digit
+// and separator checked at once. Returns the characters read, or 0, which
+// leaves the text to read(), which takes the same text to the same fields:
+// an offset, ten fraction digits or more, and every other form.
+inline std::size_t read_common(const char* p, const char* last, parsed& f) {
     if (last - p < 19) {
-        return false;
-    }
-    if (last - p > 19) {
-        const char next = p[19];
-        if (next == '.' || next == 'Z' || next == 'z' || next == '+' || next == '-') {
-            return false;
-        }
+        return 0;
     }
     const auto digit = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0'; };
     const auto not_digit = [&digit](int i) { return static_cast<unsigned>(digit(i) > 9u); };  // below '0' wraps
@@ -667,13 +663,44 @@ inline bool read_common(const char* p, const char* last, parsed& f) {
                            not_digit(11) | not_digit(12) | not_digit(14) | not_digit(15) | not_digit(17) |
                            not_digit(18);
     if (wrong != 0) {
-        return false;
+        return 0;
     }
     const auto two = [&digit](int i) { return static_cast<int>(digit(i) * 10u + digit(i + 1)); };
     const parsed common = {
         two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17), true, false, false, 0, 0, 0};
     f = common;
-    return true;
+    const char* q = p + 19;
+    if (q != last && *q == '.') {
+        // As read_fraction takes its first nine digits: their value up to
+        // the last that is not 0, and how many that is.
+        const char* const digits = ++q;
+        std::uint32_t value = 0;
+        for (; q != last && q - digits < 9 && is_digit(static_cast<unsigned char>(*q)); ++q) {
+            value = value * 10 + static_cast<std::uint32_t>(*q - '0');
+            if (*q != '0') {
+                f.fraction = value;
+                f.fraction_length = static_cast<int>(q - digits) + 1;
+            }
+        }
+        if (q == digits || (q != last && is_digit(static_cast<unsigned char>(*q)))) {
+            return 0;
+        }
+        f.has_fraction = true;
+    }
+    if (q != last && (*q == 'Z' || *q == 'z')) {
+        f.has_zone = true;
+        ++q;
+    } else if (q != last && (*q == '+' || *q == '-')) {
+        return 0;
+    }
+    return static_cast<std::size_t>(q - p);
+}
+
+// The kept digits of a fraction of nine digits or fewer, which are not
+// kept, as read_common reads them: never read, and zeros.
+inline const fraction_digits& no_digits() {
+    static const fraction_digits none = {};
+    return none;
 }
 
 // Throws std::invalid_argument that quotes text and says what is wrong.
@@ -688,8 +715,8 @@ inline bool read_common(const char* p, const char* last, parsed& f) {
 // says what is wrong.
 inline double julian_date_of_text(const char* text, std::size_t n) {
     parsed f;
-    if (read_common(text, text + n, f) && n == 19 && check(f) == nullptr) {
-        return julian_date_of(f);
+    if (n != 0 && read_common(text, text + n, f) == n && check(f) == nullptr) {
+        return julian_date_of(f, no_digits());
     }
     fraction_digits kept;
     char_source in(text, text + n);
@@ -718,12 +745,13 @@ inline std::size_t length_before_nul(const char* text, std::size_t n) {
 // with jd unchanged. No pointer is formed beyond last.
 inline const char* from_chars(const char* first, const char* last, double& jd) {
     parsed f;
-    if (read_common(first, last, f)) {
+    const std::size_t common = read_common(first, last, f);
+    if (common != 0) {
         if (check(f) != nullptr) {
             return nullptr;
         }
-        jd = julian_date_of(f);
-        return first + 19;
+        jd = julian_date_of(f, no_digits());
+        return first + common;
     }
     fraction_digits kept;
     char_source in(first, last);
