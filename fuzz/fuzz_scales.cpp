@@ -93,7 +93,10 @@ void check_fixed(double x) {
         require(low <= high && high.julian_date() - low.julian_date() <= 0.25 + std::fabs(x) * 8.881784197001252e-16);
         const gps_week_time w = gps_week(gps_datetime(value), 3);
         const double back = from_gps_week(w.week, w.second_of_week).julian_date();
-        require(std::fabs(back - x) <= 0.0005 / 86400 + std::fabs(x) * 8.881784197001252e-16);
+        // Half a millisecond from the rounding, the second of the week's own
+        // double (an ulp of up to 604800 s is 1.2e-10 s) and the result's.
+        require(std::fabs(back - x) <=
+                (0.0005 + ulp_of(std::fabs(w.second_of_week))) / 86400 + std::fabs(x) * 8.881784197001252e-16);
     }
 }
 
